@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/documents/document_engine.h"
+#include "cloud/documents/stored_capture.h"
 
 #include <map>
 #include <optional>
@@ -24,6 +25,32 @@ public:
         return engine_.runQuery(matcher, restriction);
     }
     std::vector<ResourcePath> descendants(const ResourcePath &document) override { return engine_.descendantPaths(document); }
+    // The documents travel to the wire as their stored bytes: none is encoded again. Unless the
+    // access rules judge each document, the query itself decides on them, and it looks only at
+    // the fields of its filters and its order, so only those are built.
+    StoredPage queryStored(const QueryMatcher &matcher, const ListRestriction &restriction) override
+    {
+        StoredCapture capture(&matcher);
+        std::vector<StoredDocument> documents;
+        {
+            const StoredCapture::Scope scope(engine_.capture_, capture);
+            documents = engine_.runQuery(matcher, restriction);
+        }
+        return capture.page(std::move(documents));
+    }
+    std::optional<std::pair<StoredDocument, QByteArray>> getStored(const ResourcePath &path) override
+    {
+        StoredCapture capture;
+        std::optional<StoredDocument> doc;
+        {
+            const StoredCapture::Scope scope(engine_.capture_, capture);
+            doc = engine_.loadDocument(path);
+        }
+        if (!doc)
+            return std::nullopt;
+        QByteArray stored = capture.stored(path);
+        return std::make_pair(std::move(*doc), std::move(stored));
+    }
 
 private:
     Engine &engine_;

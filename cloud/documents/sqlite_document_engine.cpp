@@ -6,7 +6,6 @@
 #include "cloud/documents/engine_views.h"
 #include "cloud/documents/hinted_pair_page.h"
 #include "cloud/documents/index_key_encoder.h"
-#include "cloud/documents/mutation_applier.h"
 #include "cloud/documents/value_codec.h"
 #include "cloud/store_failure_log.h"
 
@@ -73,7 +72,10 @@ constexpr size_t kRememberedFilters = 4096;
 // The change log keeps at least this many entries for listeners of slower processes.
 constexpr qint64 kChangeLogKeep = 50000;
 
-using Bind = std::variant<qint64, QByteArray, QString>;
+using Bind = SqlParams::Value;
+
+// The index rows as the walk's statements name them.
+const IndexTable kFieldIndex{QStringLiteral("field_index"), QStringLiteral("value")};
 
 // The substring index: one row per document of a collection whose plan names a text field, its
 // strings joined (IndexPlan::textBody), under the document's row id. Trigrams find a needle of
@@ -82,11 +84,6 @@ const char *const kCreateTextIndex =
     "CREATE VIRTUAL TABLE doc_text USING fts5(coll UNINDEXED, body, tokenize='trigram case_sensitive 1')";
 // The shortest needle the trigrams can find.
 constexpr int kTrigram = 3;
-
-// Index rows of one field path: kind 0 is the value itself, kind 1 one element of an array; kind 2
-// is a pair's row, the filter field's key (length first) followed by the sort field's; kind 3 the
-// same for one element of an array filter field.
-enum IndexKind { kValueRow = 0, kElementRow = 1, kPairRow = 2, kElementPairRow = 3 };
 
 void sortKeyFunction(sqlite3_context *context, int, sqlite3_value **args);
 
@@ -197,14 +194,6 @@ public:
     {
     }
     std::optional<StoredDocument> get(const ResourcePath &path) override { return engine_.loadDocumentKept(path); }
-    StoredPage queryStored(const QueryMatcher &matcher, const ListRestriction &restriction) override
-    {
-        return engine_.runQueryStored(matcher, restriction);
-    }
-    std::optional<std::pair<StoredDocument, QByteArray>> getStored(const ResourcePath &path) override
-    {
-        return engine_.loadDocumentStored(path);
-    }
     qint64 count(const QueryMatcher &matcher, const ListRestriction &restriction) override { return engine_.countQuery(matcher, restriction); }
 
 private:
@@ -375,7 +364,7 @@ void sortKeyFunction(sqlite3_context *context, int, sqlite3_value **args)
     const qsizetype wantedSize = sqlite3_value_bytes(args[1]);
     bool found = false;
     const bool wellFormed = walkPacked(data, size, [&](const char *field, qsizetype fieldSize, int kind, const char *key, qsizetype keySize) {
-        if (kind != kValueRow || fieldSize != wantedSize || memcmp(field, wanted, size_t(fieldSize)) != 0)
+        if (kind != IndexRow::kValue || fieldSize != wantedSize || memcmp(field, wanted, size_t(fieldSize)) != 0)
             return true;
         sqlite3_result_blob(context, key, int(keySize), SQLITE_TRANSIENT);
         found = true;
@@ -535,18 +524,10 @@ const IndexPlan::Collection *SqliteDocumentEngine::planOf(qint64 coll, const Res
     return plan;
 }
 
-bool SqliteDocumentEngine::indexed(const IndexPlan::Collection *plan, const ResourcePath &collection, const FieldPath &field)
+ScanQuestions SqliteDocumentEngine::scanQuestions(qint64 coll, const IndexPlan::Collection *plan, const ResourcePath &collection)
 {
-    if (!plan || field.isDocumentId())
-        return true;
-    const QString name = field.toString();
-    if (plan->indexes(name))
-        return true;
-    if (reportedUnindexed_.emplace(collection.lastSegment(), name).second) {
-        qDebug().noquote() << QStringLiteral("The index plan of %1 names no %2: queries on it check the collection's documents one by one.")
-                                  .arg(collection.lastSegment(), name);
-    }
-    return false;
+    return {[this, plan, collection](const FieldPath &field) { return indexed_.has(plan, collection, field); },
+            [this, coll](const QueryDefinition::Filter &filter, qint64 limit) { return drivesLimitedQuery(coll, filter, limit); }};
 }
 
 qint64 SqliteDocumentEngine::collectionId(const QString &collectionPath, bool create)
@@ -636,48 +617,25 @@ std::optional<StoredDocument> SqliteDocumentEngine::loadDocument(const ResourceP
     st.bind(1, rowId);
     if (!st.step())
         return std::nullopt;
+    return documentAt(st, 0, collection, onlyWanted);
+}
+
+StoredDocument SqliteDocumentEngine::documentAt(const Statement &st, int first, const ResourcePath &collection, bool onlyWanted)
+{
     StoredDocument doc;
-    doc.path = collection.child(st.text(0));
-    const auto [data, size] = st.rawBlob(1);
+    doc.path = collection.child(st.text(first));
+    const auto [data, size] = st.rawBlob(first + 1);
     doc.fields = readFields(doc.path, data, size, onlyWanted);
-    doc.createTime = Timestamp::fromMicrosecondsSinceEpoch(st.integer(2));
-    doc.updateTime = Timestamp::fromMicrosecondsSinceEpoch(st.integer(3));
-    doc.version = st.integer(4);
-    doc.createdBy = st.text(5);
+    doc.createTime = Timestamp::fromMicrosecondsSinceEpoch(st.integer(first + 2));
+    doc.updateTime = Timestamp::fromMicrosecondsSinceEpoch(st.integer(first + 3));
+    doc.version = st.integer(first + 4);
+    doc.createdBy = st.text(first + 5);
     return doc;
 }
 
 MapValue SqliteDocumentEngine::readFields(const ResourcePath &path, const char *data, int size, bool onlyWanted)
 {
     return StoredCapture::read(capture_, path, data, size, onlyWanted);
-}
-
-DocumentEngine::Reader::StoredPage SqliteDocumentEngine::runQueryStored(const QueryMatcher &matcher, const ListRestriction &restriction)
-{
-    // The documents that reach the reply travel as their stored bytes; unless the access rules
-    // judge each document, the query itself decides on them, and it looks only at the fields of its
-    // filters and its order, so only those are built.
-    StoredCapture capture(&matcher);
-    std::vector<StoredDocument> documents;
-    {
-        const StoredCapture::Scope scope(capture_, capture);
-        documents = runQuery(matcher, restriction);
-    }
-    return capture.page(std::move(documents));
-}
-
-std::optional<std::pair<StoredDocument, QByteArray>> SqliteDocumentEngine::loadDocumentStored(const ResourcePath &path)
-{
-    StoredCapture capture;
-    std::optional<StoredDocument> doc;
-    {
-        const StoredCapture::Scope scope(capture_, capture);
-        doc = loadDocument(path);
-    }
-    if (!doc)
-        return std::nullopt;
-    QByteArray stored = capture.stored(path);
-    return std::make_pair(std::move(*doc), std::move(stored));
 }
 
 std::vector<ResourcePath> SqliteDocumentEngine::descendantPaths(const ResourcePath &document)
@@ -694,73 +652,6 @@ std::vector<ResourcePath> SqliteDocumentEngine::descendantPaths(const ResourcePa
 }
 
 namespace {
-
-QByteArray indexKey(const Value &v)
-{
-    return IndexKeyEncoder::truncated(IndexKeyEncoder::encode(v));
-}
-
-// Appends the condition on `alias`.value for a filter, with its binds. Cut keys and inclusive
-// bounds make it find a superset; QueryMatcher decides on the document. Every key bound is
-// `prefix` followed by the value's key (a pair's rows carry the filter's key in front).
-void valueCondition(const QueryDefinition::Filter &filter, const QString &column, QString &sql, std::vector<Bind> &binds,
-                    const QByteArray &prefix = {})
-{
-    using Op = QueryDefinition::Operator;
-    switch (filter.op) {
-    case Op::Equal:
-    case Op::ArrayContains:
-        sql += QStringLiteral(" AND %1 = ?").arg(column);
-        binds.emplace_back(prefix + indexKey(filter.value));
-        break;
-    case Op::In:
-    case Op::ArrayContainsAny: {
-        QStringList marks;
-        for (const Value &v : filter.value.toArray()) {
-            marks.append(QStringLiteral("?"));
-            binds.emplace_back(prefix + indexKey(v));
-        }
-        sql += QStringLiteral(" AND %1 IN (%2)").arg(column, marks.join(QLatin1Char(',')));
-        break;
-    }
-    case Op::LessThan:
-    case Op::LessThanOrEqual:
-        sql += QStringLiteral(" AND %1 >= ? AND %1 <= ?").arg(column);
-        binds.emplace_back(prefix + IndexKeyEncoder::typeLowerBound(filter.value));
-        binds.emplace_back(prefix + indexKey(filter.value));
-        break;
-    case Op::GreaterThan:
-    case Op::GreaterThanOrEqual:
-        sql += QStringLiteral(" AND %1 >= ? AND %1 < ?").arg(column);
-        binds.emplace_back(prefix + indexKey(filter.value));
-        binds.emplace_back(prefix + IndexKeyEncoder::typeUpperBound(filter.value));
-        break;
-    case Op::NotEqual:
-    case Op::NotIn:
-        // Only presence narrows: a missing field never matches.
-        break;
-    case Op::ContainsText:
-        // The substring index answers it (textSearch), never the field's rows.
-        break;
-    }
-}
-
-// The full condition on index alias `alias` for a filter: its field, the row kind, the value.
-// False when no index row can narrow the filter (document-id filters).
-bool indexCondition(const QueryDefinition::Filter &filter, const QString &alias, QString &sql, std::vector<Bind> &binds)
-{
-    if (filter.field.isDocumentId())
-        return false;
-    sql += QStringLiteral("%1.field = ? AND %1.kind = %2").arg(alias).arg(QueryDefinition::isArrayOperator(filter.op) ? kElementRow : kValueRow);
-    binds.emplace_back(filter.field.toString());
-    valueCondition(filter, alias + QStringLiteral(".value"), sql, binds);
-    return true;
-}
-
-bool isSelective(QueryDefinition::Operator op)
-{
-    return op == QueryDefinition::Operator::Equal || op == QueryDefinition::Operator::In || op == QueryDefinition::Operator::ArrayContains;
-}
 
 // The needles of a "text-contains" filter.
 QStringList needlesOf(const QueryDefinition::Filter &filter)
@@ -798,13 +689,11 @@ SqliteDocumentEngine::TextSearch SqliteDocumentEngine::textSearch(const QueryDef
 }
 
 // The test of one candidate's row: its body holds one of the needles.
-void SqliteDocumentEngine::textCondition(const TextSearch &text, const QString &docExpr, QString &sql, std::vector<Bind> &binds)
+void SqliteDocumentEngine::textCondition(const TextSearch &text, const QString &docExpr, QString &sql, SqlParams &params)
 {
     QStringList tests;
-    for (const QString &needle : text.needles) {
-        tests.append(QStringLiteral("instr(tx.body, ?) > 0"));
-        binds.emplace_back(needle);
-    }
+    for (const QString &needle : text.needles)
+        tests.append(QStringLiteral("instr(tx.body, %1) > 0").arg(params.add(needle)));
     sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM doc_text tx WHERE tx.rowid = %1 AND (%2))").arg(docExpr, tests.join(QStringLiteral(" OR ")));
 }
 
@@ -849,11 +738,11 @@ bool SqliteDocumentEngine::drivesLimitedQuery(qint64 coll, const QueryDefinition
     const qint64 size = collectionSize(coll);
     const qint64 cap = std::clamp<qint64>(qint64(std::sqrt(double(std::max<qint64>(limit, 1)) * double(size))), kSelectiveFilterRows, kMaxCountedRows);
 
-    QString condition;
-    std::vector<Bind> binds{coll};
-    indexCondition(filter, QStringLiteral("e"), condition, binds);
+    SqlParams params(SqlParams::Style::Sqlite);
+    QString condition = QStringLiteral("e.coll = %1 AND ").arg(params.add(coll));
+    indexCondition(filter, kFieldIndex, QStringLiteral("e"), condition, params);
     std::string key = condition.toStdString();
-    for (const Bind &b : binds) {
+    for (const Bind &b : params.values()) {
         key += '\0';
         std::visit([&](const auto &v) {
             if constexpr (std::is_same_v<std::decay_t<decltype(v)>, qint64>)
@@ -876,9 +765,9 @@ bool SqliteDocumentEngine::drivesLimitedQuery(qint64 coll, const QueryDefinition
             return known.rows < cap;
     }
 
-    const QString sql = QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM field_index e WHERE e.coll = ? AND %1 LIMIT %2)").arg(condition).arg(cap);
+    const QString sql = QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM field_index e WHERE %1 LIMIT %2)").arg(condition).arg(cap);
     Statement st(*this, sql.toStdString());
-    st.bindAll(binds);
+    st.bindAll(params.values());
     const qint64 rows = st.step() ? st.integer(0) : 0;
     if (selectivity_.size() >= kRememberedFilters)
         selectivity_.clear();
@@ -889,314 +778,179 @@ bool SqliteDocumentEngine::drivesLimitedQuery(qint64 coll, const QueryDefinition
 std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &matcher, const ListRestriction &restriction)
 {
     const QueryDefinition &definition = matcher.definition();
-    const QString collectionPath = definition.collection.toString();
-    const qint64 coll = collectionId(collectionPath, false);
+    const qint64 coll = collectionId(definition.collection.toString(), false);
     if (coll == 0)
         return {};
-
     const IndexPlan::Collection *plan = planOf(coll, definition.collection);
-    const auto hasRows = [&](const FieldPath &field) { return indexed(plan, definition.collection, field); };
+    const ScanQuestions ask = scanQuestions(coll, plan, definition.collection);
 
-    const QueryDefinition::Order &first = matcher.normalizedOrder().front();
-    const bool byId = first.field.isDocumentId();
     // Needles in few documents: the substring index names the candidates, and a page is sorted
     // from them. Needles in many leave the scan to the sort key's index, each candidate's row
     // tested on the way.
     const TextSearch text = textSearch(definition, plan);
+    const bool byId = matcher.normalizedOrder().front().field.isDocumentId();
     const bool textDrives = text.filter >= 0 && text.trigrams && (!definition.limit || byId || textIsSelective(coll, text, *definition.limit));
-    // A range on another field than the order (a list's period) that holds few documents: its
-    // rows name the candidates, and the page is sorted from them.
-    int rangeDriver = -1;
-    for (size_t i = 0; i < definition.filters.size() && definition.limit && !byId && !textDrives && rangeDriver < 0; ++i) {
-        const QueryDefinition::Filter &f = definition.filters[i];
-        if (QueryDefinition::isRange(f.op) && !f.field.isDocumentId() && !(f.field == first.field) && hasRows(f.field)
-            && drivesLimitedQuery(coll, f, *definition.limit))
-            rangeDriver = int(i);
-    }
-    const bool narrowed = textDrives || rangeDriver >= 0;
-    // An equality filter with a declared pair on the sort field: the page is one range of the
-    // pair's rows, already in order.
-    const PagePair chosen = (definition.limit && !byId && !narrowed) ? pagePair(definition, first.field, plan) : PagePair{};
-    const IndexPlan::Pair *pair = chosen.pair;
-    const int pairFilter = chosen.filter;
-    // A page the access rules narrow to their hints is read from the hints' pairs, one range each.
-    if (!pair && !narrowed) {
-        std::optional<std::vector<StoredDocument>> page = readHintedPairPage(
-            matcher, restriction, plan, [this](const QueryMatcher &part, const ListRestriction &narrowed) { return runQuery(part, narrowed); });
-        if (page)
-            return std::move(*page);
-    }
-    // A page sorted on a field without index rows is read like a whole list; QueryMatcher::finish
-    // sorts it and cuts the page.
-    const bool limited = definition.limit.has_value() && (byId || pair || hasRows(first.field));
-    // limitToLast walks the order backwards and keeps the tail.
-    const bool scanDescending = first.descending != (definition.limitType == QueryDefinition::LimitType::Last);
+    SqlReader again(*this);
+    return answerQuery(matcher, restriction, plan, textDrives, ask, again, [&](const ScanPlan &scan) {
+        SqlParams params(SqlParams::Style::Sqlite);
+        ScanStatement statement = scanSource(scan, definition, text, coll, params);
+        narrowScan(statement, scan, definition, text, ask.hasRows, params);
+        // The restriction's hint skips documents its predicate would refuse, before they are read
+        // and decoded. One EXISTS per condition on the driving row's document: each probes the
+        // full key of field_index, and none waits for the document row.
+        statement.where += hintCondition(restriction, ask.hasRows, kFieldIndex, statement.collParam, statement.docExpr, params);
+        return readScan(statement, scan, matcher, restriction, params);
+    });
+}
 
-    // Pick the filter that drives the scan: a selective one when it matches few rows (or when the
-    // whole result is needed anyway), otherwise the sort key's own index.
-    int driver = rangeDriver;
-    for (size_t i = 0; i < definition.filters.size() && !pair && !narrowed; ++i) {
-        const QueryDefinition::Filter &f = definition.filters[i];
-        if (f.field.isDocumentId() || !isSelective(f.op) || (limited && !byId && f.field == first.field) || !hasRows(f.field))
-            continue;
-        driver = int(i);
-        break;
-    }
-    if (driver < 0 && !limited && !textDrives) {
-        for (size_t i = 0; i < definition.filters.size(); ++i) {
-            const QueryDefinition::Filter &f = definition.filters[i];
-            if (!f.field.isDocumentId() && QueryDefinition::isRange(f.op) && hasRows(f.field)) {
-                driver = int(i);
-                break;
-            }
-        }
-    }
-    if (driver >= 0 && limited && !drivesLimitedQuery(coll, definition.filters[size_t(driver)], *definition.limit))
-        driver = -1;
+namespace {
 
-    QString sql;
-    std::vector<Bind> binds;
-    const bool sortIndex = !byId && limited;
+// korvaline_sort_key over a doc_keys row: the key of `field`'s own value. The field goes in as a
+// literal: the statement's text stays one for every query on the field.
+QString sortKeyCall(const QString &keys, const FieldPath &field)
+{
+    return QStringLiteral("korvaline_sort_key(%1, X'%2')").arg(keys, QString::fromLatin1(field.toString().toUtf8().toHex()));
+}
+
+} // namespace
+
+SqliteDocumentEngine::ScanStatement SqliteDocumentEngine::scanSource(const ScanPlan &scan, const QueryDefinition &definition, const TextSearch &text,
+                                                                     qint64 coll, SqlParams &params)
+{
+    ScanStatement s;
+    s.collParam = params.add(coll);
+    const bool sortIndex = !scan.byId && scan.limited;
     // When SQLite sorts the candidates of a page (a filter drives it), only row ids and sort keys
     // go through the sort, each key read from the document's doc_keys row; the few documents that
     // reach the page are read and decoded one by one. Everywhere else rows arrive in order and
     // carry their document.
-    const bool lazy = limited && (driver >= 0 || textDrives);
-    const QString keyExpr = !sortIndex ? QStringLiteral("d.doc_id") : lazy ? QStringLiteral("v") : QStringLiteral("o.value");
-    // The document every condition is about.
-    const QString docExpr = byId ? QStringLiteral("d.id")
-        : textDrives             ? QStringLiteral("t.rowid")
-        : driver >= 0            ? QStringLiteral("e.doc")
-        : sortIndex              ? QStringLiteral("o.doc")
-                                 : QStringLiteral("d.id");
-    QString columns;
-    if (lazy && sortIndex) {
-        // The field goes in as a literal: a bind here would come before the others in the text.
-        columns = QStringLiteral("SELECT %1, korvaline_sort_key(k.keys, X'%2') AS v").arg(docExpr, QString::fromLatin1(first.field.toString().toUtf8().toHex()));
-    } else if (lazy) {
-        columns = QStringLiteral("SELECT %1, %2").arg(docExpr, keyExpr);
-    } else {
-        columns = QStringLiteral("SELECT d.id, %1, d.doc_id, d.fields, d.create_time, d.update_time, d.version, d.created_by").arg(keyExpr);
-    }
+    s.lazy = scan.limited && (scan.driver >= 0 || scan.textDrives);
+    s.keyExpr = !sortIndex ? QStringLiteral("d.doc_id") : s.lazy ? QStringLiteral("v") : QStringLiteral("o.value");
+    s.docExpr = scan.byId ? QStringLiteral("d.id")
+        : scan.textDrives ? QStringLiteral("t.rowid")
+        : scan.driver >= 0 ? QStringLiteral("e.doc")
+        : sortIndex       ? QStringLiteral("o.doc")
+                          : QStringLiteral("d.id");
+    if (s.lazy && sortIndex)
+        s.columns = QStringLiteral("SELECT %1, %2 AS v").arg(s.docExpr, sortKeyCall(QStringLiteral("k.keys"), scan.first->field));
+    else if (s.lazy)
+        s.columns = QStringLiteral("SELECT %1, %2").arg(s.docExpr, s.keyExpr);
+    else
+        s.columns = QStringLiteral("SELECT d.id, %1, d.doc_id, d.fields, d.create_time, d.update_time, d.version, d.created_by").arg(s.keyExpr);
 
-    // Tables in the order SQLite must walk them (CROSS JOIN keeps it), and the conditions with
-    // their binds in text order. The document row comes last where it is not the driving table, so
-    // only candidates that pass every index condition are read.
-    QStringList tables;
-    bool documentLast = false;
-    // What every bound on the sort key starts with: the filter's key when a pair's rows walk.
-    QByteArray sortPrefix;
-    if (textDrives) {
-        tables << QStringLiteral("doc_text t");
-        sql = QStringLiteral("t.doc_text MATCH ? AND t.coll = ?");
-        binds.emplace_back(text.match);
-        binds.emplace_back(coll);
-        if (sortIndex) {
-            tables << QStringLiteral("doc_keys k");
-            sql += QStringLiteral(" AND k.doc = t.rowid AND v IS NOT NULL");
-        } else {
-            tables << QStringLiteral("documents d");
-            sql += QStringLiteral(" AND d.id = t.rowid");
-            documentLast = !byId;
-        }
-    } else if (driver >= 0) {
-        tables << QStringLiteral("field_index e");
-        sql = QStringLiteral("e.coll = ? AND ");
-        binds.emplace_back(coll);
-        indexCondition(definition.filters[size_t(driver)], QStringLiteral("e"), sql, binds);
+    // The candidates' own rows, then (for a page SQLite sorts) their sort keys or their documents.
+    const auto candidates = [&](const QString &rowDoc) {
         if (sortIndex) {
             // Documents without the sort field are not in the result.
-            tables << QStringLiteral("doc_keys k");
-            sql += QStringLiteral(" AND k.doc = e.doc AND v IS NOT NULL");
+            s.tables << QStringLiteral("doc_keys k");
+            s.where += QStringLiteral(" AND k.doc = %1 AND v IS NOT NULL").arg(rowDoc);
         } else {
-            tables << QStringLiteral("documents d");
-            sql += QStringLiteral(" AND d.id = e.doc");
-            documentLast = !byId;
+            s.tables << QStringLiteral("documents d");
+            s.where += QStringLiteral(" AND d.id = %1").arg(rowDoc);
+            s.documentLast = !scan.byId;
         }
-    } else if (pair) {
-        tables << QStringLiteral("field_index o") << QStringLiteral("documents d");
-        documentLast = true;
-        sortPrefix = IndexKeyEncoder::pairPrefix(indexKey(definition.filters[size_t(pairFilter)].value));
-        sql = QStringLiteral("o.coll = ? AND o.field = ? AND o.kind = %1 AND o.value >= ? AND o.value < ? AND d.id = o.doc")
-                  .arg(pair->match == IndexPlan::Pair::Match::ArrayContains ? kElementPairRow : kPairRow);
-        binds.emplace_back(coll);
-        binds.emplace_back(pairField(*pair));
-        binds.emplace_back(sortPrefix);
-        binds.emplace_back(IndexKeyEncoder::prefixEnd(sortPrefix));
+    };
+    if (scan.textDrives) {
+        s.tables << QStringLiteral("doc_text t");
+        s.where = QStringLiteral("t.doc_text MATCH %1 AND t.coll = %2").arg(params.add(text.match), s.collParam);
+        candidates(QStringLiteral("t.rowid"));
+    } else if (scan.driver >= 0) {
+        s.tables << QStringLiteral("field_index e");
+        s.where = QStringLiteral("e.coll = %1 AND ").arg(s.collParam);
+        indexCondition(definition.filters[size_t(scan.driver)], kFieldIndex, QStringLiteral("e"), s.where, params);
+        candidates(QStringLiteral("e.doc"));
+    } else if (scan.pair) {
+        s.tables << QStringLiteral("field_index o") << QStringLiteral("documents d");
+        s.documentLast = true;
+        s.sortPrefix = IndexKeyEncoder::pairPrefix(indexKeyOf(definition.filters[size_t(scan.pairFilter)].value));
+        s.where = QStringLiteral("o.coll = %1 AND o.field = %2 AND o.kind = %3 AND o.value >= %4 AND o.value < %5 AND d.id = o.doc")
+                      .arg(s.collParam, params.add(pairIndexField(*scan.pair)))
+                      .arg(scan.pair->match == IndexPlan::Pair::Match::ArrayContains ? IndexRow::kElementPair : IndexRow::kPair)
+                      .arg(params.add(s.sortPrefix), params.add(IndexKeyEncoder::prefixEnd(s.sortPrefix)));
     } else if (sortIndex) {
-        tables << QStringLiteral("field_index o") << QStringLiteral("documents d");
-        documentLast = true;
-        sql = QStringLiteral("o.coll = ? AND o.field = ? AND o.kind = 0 AND d.id = o.doc");
-        binds.emplace_back(coll);
-        binds.emplace_back(first.field.toString());
+        s.tables << QStringLiteral("field_index o") << QStringLiteral("documents d");
+        s.documentLast = true;
+        s.where = QStringLiteral("o.coll = %1 AND o.field = %2 AND o.kind = %3 AND d.id = o.doc")
+                      .arg(s.collParam, params.add(scan.first->field.toString()))
+                      .arg(IndexRow::kValue);
     } else {
-        tables << QStringLiteral("documents d");
-        sql = QStringLiteral("d.coll = ?");
-        binds.emplace_back(coll);
+        s.tables << QStringLiteral("documents d");
+        s.where = QStringLiteral("d.coll = %1").arg(s.collParam);
     }
+    sortKeyBounds(scan, definition, s.keyExpr, s.sortPrefix, s.where, params);
+    return s;
+}
 
-    // Bounds on the sort key from filters on it and from the first cursor value.
-    if (limited && !byId) {
-        for (const QueryDefinition::Filter &f : definition.filters) {
-            if (!(f.field == first.field))
-                continue;
-            if (QueryDefinition::isArrayOperator(f.op))
-                continue;
-            valueCondition(f, keyExpr, sql, binds, sortPrefix);
-        }
-        const auto cursorBound = [&](const std::optional<QueryDefinition::Bound> &bound, bool isStart) {
-            if (!bound)
-                return;
-            const QByteArray k = IndexKeyEncoder::truncated(IndexKeyEncoder::encode(bound->position.front()));
-            const bool lower = isStart != first.descending;
-            sql += (lower ? QStringLiteral(" AND %1 >= ?") : QStringLiteral(" AND %1 <= ?")).arg(keyExpr);
-            binds.emplace_back(sortPrefix + k);
-        };
-        cursorBound(definition.startAt, true);
-        cursorBound(definition.endAt, false);
-    }
-
-    // Every other filter that an index can narrow.
+void SqliteDocumentEngine::narrowScan(ScanStatement &s, const ScanPlan &scan, const QueryDefinition &definition, const TextSearch &text,
+                                      const std::function<bool(const FieldPath &)> &hasRows, SqlParams &params)
+{
     int alias = 0;
-    for (size_t i = 0; i < definition.filters.size(); ++i) {
-        const QueryDefinition::Filter &f = definition.filters[i];
-        if (int(i) == driver || int(i) == pairFilter || int(i) == text.filter || f.field.isDocumentId() || !hasRows(f.field))
-            continue;
-        if (limited && !byId && f.field == first.field && !QueryDefinition::isArrayOperator(f.op))
-            continue;
+    for (const int i : narrowingFilters(scan, definition, text.filter, hasRows)) {
+        const QueryDefinition::Filter &f = definition.filters[size_t(i)];
         const QString a = QStringLiteral("x%1").arg(alias++);
-        QString cond;
-        std::vector<Bind> extra;
-        if (!indexCondition(f, a, cond, extra))
-            continue;
-        // Index rows are found by their full key, the document's id last. A range or a bare
-        // presence test would scan every row of the field for each candidate: a range is tested on
-        // the candidate's own key in doc_keys, before its document is read; QueryMatcher checks a
-        // presence test on the document.
-        using Op = QueryDefinition::Operator;
+        // Index rows are found by their full key, the document's id last. A range would scan every
+        // row of the field for each candidate: it is tested on the candidate's own key in
+        // doc_keys, before its document is read.
         if (QueryDefinition::isRange(f.op)) {
             const QString keys = QStringLiteral("k") + a;
-            sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM doc_keys %1 WHERE %1.doc = %2").arg(keys, docExpr);
-            valueCondition(f, QStringLiteral("korvaline_sort_key(%1.keys, X'%2')").arg(keys, QString::fromLatin1(f.field.toString().toUtf8().toHex())), sql,
-                           binds);
-            sql += QLatin1Char(')');
-            continue;
-        }
-        if (f.op == Op::Equal || f.op == Op::ArrayContains) {
+            s.where += QStringLiteral(" AND EXISTS (SELECT 1 FROM doc_keys %1 WHERE %1.doc = %2").arg(keys, s.docExpr);
+            valueCondition(f, sortKeyCall(keys + QStringLiteral(".keys"), f.field), s.where, params);
+            s.where += QLatin1Char(')');
+        } else if (f.op == QueryDefinition::Operator::Equal || f.op == QueryDefinition::Operator::ArrayContains) {
             // One value: at most one index row per document, so a join says the same as EXISTS
             // without running a subquery per candidate.
-            tables.insert(documentLast ? tables.size() - 1 : tables.size(), QStringLiteral("field_index %1").arg(a));
-            sql += QStringLiteral(" AND %1.coll = ? AND %1.doc = %2 AND %3").arg(a, docExpr, cond);
-        } else if (f.op == Op::In || f.op == Op::ArrayContainsAny) {
-            sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM field_index %1 WHERE %1.coll = ? AND %1.doc = %2 AND %3)").arg(a, docExpr, cond);
+            s.tables.insert(s.documentLast ? s.tables.size() - 1 : s.tables.size(), QStringLiteral("field_index %1").arg(a));
+            s.where += QStringLiteral(" AND %1.coll = %2 AND %1.doc = %3 AND ").arg(a, s.collParam, s.docExpr);
+            indexCondition(f, kFieldIndex, a, s.where, params);
         } else {
-            continue;
+            s.where += QStringLiteral(" AND ") + rowExists(f, kFieldIndex, a, s.collParam, s.docExpr, params);
         }
-        binds.emplace_back(coll);
-        binds.insert(binds.end(), extra.begin(), extra.end());
     }
     // Needles the substring index does not drive: each candidate's row is tested, which costs one
     // look-up by its id.
-    if (text.filter >= 0 && !textDrives)
-        textCondition(text, docExpr, sql, binds);
+    if (text.filter >= 0 && !scan.textDrives)
+        textCondition(text, s.docExpr, s.where, params);
+}
 
-    // The restriction's hint skips documents its predicate would refuse, before they are read and
-    // decoded. One EXISTS per condition on the driving row's document: each probes the full key of
-    // field_index, and none waits for the document row.
-    if (restriction.hinted()) {
-        QStringList any;
-        std::vector<Bind> extra;
-        bool usable = true;
-        for (size_t i = 0; i < restriction.anyOf.size() && usable; ++i) {
-            const QString a = QStringLiteral("h%1").arg(i);
-            QString cond;
-            std::vector<Bind> own;
-            usable = indexed(plan, definition.collection, restriction.anyOf[i].field)
-                && indexCondition(restriction.anyOf[i].asFilter(), a, cond, own);
-            extra.emplace_back(coll);
-            extra.insert(extra.end(), own.begin(), own.end());
-            any.append(QStringLiteral("EXISTS (SELECT 1 FROM field_index %1 WHERE %1.coll = ? AND %1.doc = %2 AND %3)").arg(a, docExpr, cond));
-        }
-        // A condition no index row answers could hold for any document: the hint narrows nothing.
-        if (usable) {
-            sql += QStringLiteral(" AND (%1)").arg(any.join(QStringLiteral(" OR ")));
-            binds.insert(binds.end(), extra.begin(), extra.end());
-        }
-    }
-
-    sql = columns + QStringLiteral(" FROM ") + tables.join(QStringLiteral(" CROSS JOIN ")) + QStringLiteral(" WHERE ") + sql;
-    if (limited)
-        sql += QStringLiteral(" ORDER BY %1 %2").arg(keyExpr, scanDescending ? QStringLiteral("DESC") : QStringLiteral("ASC"));
-
+std::vector<StoredDocument> SqliteDocumentEngine::readScan(const ScanStatement &s, const ScanPlan &scan, const QueryMatcher &matcher,
+                                                           const ListRestriction &restriction, SqlParams &params)
+{
+    QString sql = s.columns + QStringLiteral(" FROM ") + s.tables.join(QStringLiteral(" CROSS JOIN ")) + QStringLiteral(" WHERE ") + s.where;
+    if (scan.limited)
+        sql += QStringLiteral(" ORDER BY %1 %2").arg(s.keyExpr, scan.scanDescending ? QStringLiteral("DESC") : QStringLiteral("ASC"));
     // A sorted page asks SQLite for the first rows only, so it keeps a short heap instead of
-    // sorting every candidate. Candidates the matcher refuses can leave that window short of a
-    // page; then the window grows and the page is read again.
-    if (lazy)
-        sql += QStringLiteral(" LIMIT ?");
+    // sorting every candidate.
+    const size_t windowParam = params.values().size();
+    if (s.lazy)
+        sql += QStringLiteral(" LIMIT ") + params.add(qint64(0));
     const std::string statement = sql.toStdString();
-    // The limit is bounded (QueryMatcher refuses more than kMaxQueryLimit), and the window stops
-    // growing where it could no longer be multiplied, so no client's limit overflows it.
-    constexpr qint64 kWindowCeiling = std::numeric_limits<qint64>::max() / 8;
-    const qint64 pageLimit = std::clamp<qint64>(definition.limit.value_or(0), 0, documents::kMaxQueryLimit);
-    qint64 window = lazy ? std::max<qint64>(2 * pageLimit, pageLimit + 64) : 0;
 
     // Documents a predicate of the access rules judges are read whole.
     const bool onlyWanted = capture_ && capture_->decidesAlone(matcher, restriction);
-    std::vector<StoredDocument> matched;
-    std::unordered_set<qint64> seen;
-    QByteArray lastAcceptedKey;
-    const ResourcePath &parent = definition.collection;
-    for (;;) {
+    const ResourcePath &parent = matcher.definition().collection;
+    PageCollector page(matcher, restriction, scan.limited, scan.pageLimit);
+    return readWindows(page, s.lazy ? firstWindow(scan, matcher.definition(), restriction) : 0, [&](qint64 window) {
+        if (s.lazy)
+            params.set(windowParam, window);
         Statement st(*this, statement);
-        st.bindAll(binds);
-        if (lazy)
-            st.bind(int(binds.size()) + 1, window);
+        st.bindAll(params.values());
         qint64 rowsRead = 0;
-        bool pageClosed = false;
         while (st.step()) {
             ++rowsRead;
             // The rows SQLite hands over are checked here, between its own steps.
             if ((rowsRead & 0xFF) == 0)
                 checkReadDeadline();
-            if (limited && qint64(matched.size()) >= *definition.limit) {
-                // Rows arrive in key order; once a full page is in hand, the first row with a later
-                // key (cut keys never reorder values) cannot belong to the page.
-                const auto [k, n] = st.rawBlob(1);
-                if (QByteArray::fromRawData(k, n) != lastAcceptedKey) {
-                    pageClosed = true;
-                    break;
-                }
-            }
-            const qint64 rowId = st.integer(0);
-            if (!seen.insert(rowId).second)
-                continue;
-            std::optional<StoredDocument> doc;
-            if (lazy) {
-                doc = loadDocument(parent, rowId, onlyWanted);
-            } else {
-                doc.emplace();
-                doc->path = parent.child(st.text(2));
-                const auto [data, size] = st.rawBlob(3);
-                doc->fields = readFields(doc->path, data, size, onlyWanted);
-                doc->createTime = Timestamp::fromMicrosecondsSinceEpoch(st.integer(4));
-                doc->updateTime = Timestamp::fromMicrosecondsSinceEpoch(st.integer(5));
-                doc->version = st.integer(6);
-                doc->createdBy = st.text(7);
-            }
-            if (!doc || !matcher.matches(*doc) || !restriction.admits(*doc))
-                continue;
-            if (limited)
-                lastAcceptedKey = st.blob(1);
-            matched.push_back(std::move(*doc));
+            const auto [k, n] = scan.limited ? st.rawBlob(1) : std::pair<const char *, int>{nullptr, 0};
+            const bool more = page.offer(st.integer(0), QByteArrayView(k, n), [&]() -> std::optional<StoredDocument> {
+                if (s.lazy)
+                    return loadDocument(parent, st.integer(0), onlyWanted);
+                return documentAt(st, 2, parent, onlyWanted);
+            });
+            if (!more)
+                break;
         }
-        if (!lazy || pageClosed || rowsRead < window || window >= kWindowCeiling)
-            break;
-        window *= 8;
-        matched.clear();
-        seen.clear();
-        lastAcceptedKey.clear();
-    }
-    return matcher.finish(std::move(matched));
+        return rowsRead;
+    });
 }
 
 namespace {
@@ -1244,7 +998,7 @@ std::optional<qint64> SqliteDocumentEngine::countFromIndex(qint64 coll, const In
     const QueryDefinition &definition = matcher.definition();
     if (definition.startAt || definition.endAt)
         return std::nullopt;
-    const auto hasRows = [&](const FieldPath &field) { return !field.isDocumentId() && indexed(plan, definition.collection, field); };
+    const auto hasRows = [&](const FieldPath &field) { return indexed_.has(plan, definition.collection, field); };
     const TextSearch text = textSearch(definition, plan);
     for (size_t i = 0; i < definition.filters.size(); ++i) {
         const QueryDefinition::Filter &f = definition.filters[i];
@@ -1301,34 +1055,29 @@ std::optional<qint64> SqliteDocumentEngine::countFromIndex(qint64 coll, const In
         QString from;
         QString docExpr;
         QString sql;
-        std::vector<Bind> binds;
+        SqlParams params(SqlParams::Style::Sqlite);
+        const QString collParam = params.add(coll);
         bool distinct = false;
         if (textDrives) {
             from = QStringLiteral("doc_text t");
             docExpr = QStringLiteral("t.rowid");
-            sql = QStringLiteral("t.doc_text MATCH ? AND t.coll = ?");
-            binds.emplace_back(text.match);
-            binds.emplace_back(coll);
+            sql = QStringLiteral("t.doc_text MATCH %1 AND t.coll = %2").arg(params.add(text.match), collParam);
         } else if (driver >= 0) {
             const QueryDefinition::Filter &f = filters[size_t(driver)];
             from = QStringLiteral("field_index e");
             docExpr = QStringLiteral("e.doc");
-            sql = QStringLiteral("e.coll = ? AND ");
-            binds.emplace_back(coll);
-            indexCondition(f, QStringLiteral("e"), sql, binds);
+            sql = QStringLiteral("e.coll = %1 AND ").arg(collParam);
+            indexCondition(f, kFieldIndex, QStringLiteral("e"), sql, params);
             // Two elements of one array may both be asked for.
             distinct = f.op == QueryDefinition::Operator::ArrayContainsAny;
         } else if (!present.empty()) {
             from = QStringLiteral("field_index e");
             docExpr = QStringLiteral("e.doc");
-            sql = QStringLiteral("e.coll = ? AND e.field = ? AND e.kind = %1").arg(kValueRow);
-            binds.emplace_back(coll);
-            binds.emplace_back(present.front().toString());
+            sql = QStringLiteral("e.coll = %1 AND e.field = %2 AND e.kind = %3").arg(collParam, params.add(present.front().toString())).arg(IndexRow::kValue);
         } else {
             from = QStringLiteral("documents d");
             docExpr = QStringLiteral("d.id");
-            sql = QStringLiteral("d.coll = ?");
-            binds.emplace_back(coll);
+            sql = QStringLiteral("d.coll = %1").arg(collParam);
         }
 
         for (size_t i = 0; i < filters.size(); ++i) {
@@ -1338,54 +1087,33 @@ std::optional<qint64> SqliteDocumentEngine::countFromIndex(qint64 coll, const In
             if (QueryDefinition::isRange(f.op)) {
                 // A range is tested on the candidate's own key, not by walking the field's rows.
                 sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM doc_keys kr WHERE kr.doc = %1").arg(docExpr);
-                valueCondition(f, QStringLiteral("korvaline_sort_key(kr.keys, X'%1')").arg(QString::fromLatin1(f.field.toString().toUtf8().toHex())), sql,
-                               binds);
+                valueCondition(f, sortKeyCall(QStringLiteral("kr.keys"), f.field), sql, params);
                 sql += QLatin1Char(')');
                 continue;
             }
-            const QString a = QStringLiteral("x%1").arg(i);
-            QString cond;
-            std::vector<Bind> extra;
-            indexCondition(f, a, cond, extra);
-            sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM field_index %1 WHERE %1.coll = ? AND %1.doc = %2 AND %3)").arg(a, docExpr, cond);
-            binds.emplace_back(coll);
-            binds.insert(binds.end(), extra.begin(), extra.end());
+            sql += QStringLiteral(" AND ") + rowExists(f, kFieldIndex, QStringLiteral("x%1").arg(i), collParam, docExpr, params);
         }
         if (text.filter >= 0 && !textDrives)
-            textCondition(text, docExpr, sql, binds);
+            textCondition(text, docExpr, sql, params);
         if (textDrives && !hints.empty()) {
             QStringList any;
-            for (size_t h = 0; h < hints.size(); ++h) {
-                const QString a = QStringLiteral("h%1").arg(h);
-                QString cond;
-                std::vector<Bind> extra;
-                indexCondition(hints[h], a, cond, extra);
-                any.append(QStringLiteral("EXISTS (SELECT 1 FROM field_index %1 WHERE %1.coll = ? AND %1.doc = %2 AND %3)").arg(a, docExpr, cond));
-                binds.emplace_back(coll);
-                binds.insert(binds.end(), extra.begin(), extra.end());
-            }
+            for (size_t h = 0; h < hints.size(); ++h)
+                any.append(rowExists(hints[h], kFieldIndex, QStringLiteral("h%1").arg(h), collParam, docExpr, params));
             sql += QStringLiteral(" AND (%1)").arg(any.join(QStringLiteral(" OR ")));
         } else {
-            for (int earlier = 0; earlier < pass; ++earlier) {
-                const QString a = QStringLiteral("n%1").arg(earlier);
-                QString cond;
-                std::vector<Bind> extra;
-                indexCondition(hints[size_t(earlier)], a, cond, extra);
-                sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM field_index %1 WHERE %1.coll = ? AND %1.doc = %2 AND %3)").arg(a, docExpr, cond);
-                binds.emplace_back(coll);
-                binds.insert(binds.end(), extra.begin(), extra.end());
-            }
+            for (int earlier = 0; earlier < pass; ++earlier)
+                sql += rowExists(hints[size_t(earlier)], kFieldIndex, QStringLiteral("n%1").arg(earlier), collParam, docExpr, params, " AND NOT EXISTS");
         }
         for (size_t p = 0; p < present.size(); ++p) {
             if (!textDrives && driver < 0 && p == 0)
                 continue; // the driving rows are that field's
-            sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM doc_keys kp WHERE kp.doc = %1 AND korvaline_sort_key(kp.keys, X'%2') IS NOT NULL)")
-                       .arg(docExpr, QString::fromLatin1(present[p].toString().toUtf8().toHex()));
+            sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM doc_keys kp WHERE kp.doc = %1 AND %2 IS NOT NULL)")
+                       .arg(docExpr, sortKeyCall(QStringLiteral("kp.keys"), present[p]));
         }
         const QString statement = QStringLiteral("SELECT count(%1%2) FROM %3 WHERE %4")
                                       .arg(distinct ? QStringLiteral("DISTINCT ") : QString(), docExpr, from, sql);
         Statement st(*this, statement.toStdString());
-        st.bindAll(binds);
+        st.bindAll(params.values());
         total += st.step() ? st.integer(0) : 0;
         checkReadDeadline();
     }
@@ -1476,111 +1204,6 @@ void SqliteDocumentEngine::checkReadDeadline() const
         fail(SQLITE_INTERRUPT, QStringLiteral("reading"));
 }
 
-namespace {
-
-// Whether the plan names a field inside the map at `field`.
-bool namesBelow(const IndexPlan::Collection &plan, const QString &field)
-{
-    const QString start = field + QLatin1Char('.');
-    return std::any_of(plan.fields.begin(), plan.fields.end(), [&](const QString &f) { return f.startsWith(start); });
-}
-
-void collectIndexRows(const Value &value, const QString &field, const IndexPlan::Collection *plan, std::vector<SqliteDocumentEngine::IndexRow> &rows)
-{
-    if (!plan || plan->indexes(field)) {
-        rows.push_back({field, kValueRow, IndexKeyEncoder::truncated(IndexKeyEncoder::encode(value))});
-        if (value.isArray()) {
-            for (const Value &element : value.toArray())
-                rows.push_back({field, kElementRow, IndexKeyEncoder::truncated(IndexKeyEncoder::encode(element))});
-        }
-    }
-    if (value.isMap() && (!plan || namesBelow(*plan, field))) {
-        for (const auto &[key, item] : value.toMap())
-            collectIndexRows(item, field + QLatin1Char('.') + key, plan, rows);
-    }
-}
-
-// The value at a dotted field path, or nullptr.
-const Value *valueAt(const MapValue &fields, const QString &path)
-{
-    const MapValue *map = &fields;
-    const Value *found = nullptr;
-    for (const QString &segment : path.split(QLatin1Char('.'))) {
-        if (!map)
-            return nullptr;
-        const auto it = map->find(segment);
-        if (it == map->end())
-            return nullptr;
-        found = &it->second;
-        map = found->isMap() ? &found->toMap() : nullptr;
-    }
-    return found;
-}
-
-} // namespace
-
-std::optional<QString> SqliteDocumentEngine::textBody(const MapValue &fields, const IndexPlan::Collection *plan)
-{
-    if (!plan || plan->textField.isEmpty())
-        return std::nullopt;
-    if (const IndexPlan::Computed *computed = plan->computedField(plan->textField)) {
-        const std::optional<Value> value = computed->compute(fields);
-        return value ? IndexPlan::textBody(*value) : std::nullopt;
-    }
-    const Value *value = valueAt(fields, plan->textField);
-    return value ? IndexPlan::textBody(*value) : std::nullopt;
-}
-
-QString SqliteDocumentEngine::pairField(const IndexPlan::Pair &pair)
-{
-    // A control character no field name of the application holds keeps pairs apart from fields.
-    return pair.filter + QChar(0x1F) + pair.sort;
-}
-
-std::vector<SqliteDocumentEngine::IndexRow> SqliteDocumentEngine::indexRows(const MapValue &fields, const IndexPlan::Collection *plan)
-{
-    std::vector<IndexRow> rows;
-    // A stored field that bears a computed field's name is not the computed field.
-    const auto shadowed = [plan](const QString &key) { return plan && IndexPlan::isComputedName(key) && plan->computedField(key); };
-    for (const auto &[key, item] : fields) {
-        if (!shadowed(key))
-            collectIndexRows(item, key, plan, rows);
-    }
-    if (plan) {
-        std::map<QString, std::optional<Value>> computed;
-        for (const IndexPlan::Computed &field : plan->computed) {
-            std::optional<Value> value = field.compute(fields);
-            if (value)
-                collectIndexRows(*value, field.field, plan, rows);
-            computed.emplace(field.field, std::move(value));
-        }
-        const auto fieldValue = [&](const QString &path) -> const Value * {
-            const auto it = computed.find(path);
-            if (it != computed.end())
-                return it->second ? &*it->second : nullptr;
-            return valueAt(fields, path);
-        };
-        for (const IndexPlan::Pair &pair : plan->pairs) {
-            const Value *filter = fieldValue(pair.filter);
-            const Value *sort = filter ? fieldValue(pair.sort) : nullptr;
-            if (!sort)
-                continue;
-            const QByteArray sortKey = IndexKeyEncoder::truncated(IndexKeyEncoder::encode(*sort));
-            const auto pairRow = [&](int kind, const Value &filterValue) {
-                rows.push_back({pairField(pair), kind, IndexKeyEncoder::pairPrefix(IndexKeyEncoder::truncated(IndexKeyEncoder::encode(filterValue))) + sortKey});
-            };
-            if (pair.match == IndexPlan::Pair::Match::Equals) {
-                pairRow(kPairRow, *filter);
-            } else if (filter->isArray()) {
-                // Repeated elements give one row: the writers drop equal rows.
-                for (const Value &element : filter->toArray())
-                    pairRow(kElementPairRow, element);
-            }
-        }
-    }
-    return rows;
-}
-
 void SqliteDocumentEngine::writeDocument(const ResourcePath &path, const std::optional<StoredDocument> &before,
                                          const std::optional<StoredDocument> &after)
 {
@@ -1614,10 +1237,7 @@ void SqliteDocumentEngine::writeDocument(const ResourcePath &path, const std::op
         packed = packRows(newRows);
     }
     std::sort(oldRows.begin(), oldRows.end());
-    std::vector<PackedRow> gone;
-    std::vector<PackedRow> added;
-    std::set_difference(oldRows.begin(), oldRows.end(), newRows.begin(), newRows.end(), std::back_inserter(gone));
-    std::set_difference(newRows.begin(), newRows.end(), oldRows.begin(), oldRows.end(), std::back_inserter(added));
+    const auto [gone, added] = indexRowChange(oldRows, newRows);
     if (!gone.empty()) {
         Statement drop(*this, "DELETE FROM field_index WHERE coll = ?1 AND field = ?2 AND kind = ?3 AND value = ?4 AND doc = ?5");
         for (const PackedRow &row : gone)
@@ -1863,9 +1483,7 @@ DocumentEngine::CommitResult SqliteDocumentEngine::commit(const std::vector<Muta
         exec("COMMIT");
         inTransaction_ = false;
     } catch (...) {
-        inTransaction_ = false;
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        forgetRolledBackCollections();
+        rollBackWrite();
         throw;
     }
     return result;
@@ -1920,9 +1538,7 @@ std::vector<DocumentEngine::CommitOutcome> SqliteDocumentEngine::commitGroup(con
                 if (lastFailure_ != SQLITE_OK)
                     storeFailure = std::exchange(lastFailure_, SQLITE_OK);
                 if (alone) {
-                    inTransaction_ = false;
-                    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-                    forgetRolledBackCollections();
+                    rollBackWrite();
                     return outcomes;
                 }
                 Statement(*this, "ROLLBACK TO korvaline_commit").run();
@@ -1935,9 +1551,7 @@ std::vector<DocumentEngine::CommitOutcome> SqliteDocumentEngine::commitGroup(con
     } catch (...) {
         // The flush (or undoing one commit) failed: nothing of the group is on disk, and no
         // commit of it may be answered as saved.
-        inTransaction_ = false;
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        forgetRolledBackCollections();
+        rollBackWrite();
         const std::exception_ptr failure = std::current_exception();
         for (CommitOutcome &outcome : outcomes) {
             outcome.result = {};
@@ -1945,6 +1559,13 @@ std::vector<DocumentEngine::CommitOutcome> SqliteDocumentEngine::commitGroup(con
         }
     }
     return outcomes;
+}
+
+void SqliteDocumentEngine::rollBackWrite()
+{
+    inTransaction_ = false;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    forgetRolledBackCollections();
 }
 
 void SqliteDocumentEngine::forgetRolledBackCollections()
@@ -1956,99 +1577,47 @@ void SqliteDocumentEngine::forgetRolledBackCollections()
 
 DocumentEngine::CommitResult SqliteDocumentEngine::applyCommit(const CommitRequest &request)
 {
-    const std::vector<Mutation> &mutations = request.mutations;
-    const QString &caller = request.caller;
-    const QString &commitId = request.commitId;
     CommitResult result;
     // Asked inside the write lock: a repeat racing its first arrival sees one or the other.
-    if (!commitId.isEmpty()) {
-        if (const std::optional<bool> known = commitOutcome(caller, commitId)) {
-            if (!*known) {
-                throw BackEndException(documents::kPlugin, codes::kFailedPrecondition,
-                                        QStringLiteral("The commit %1 was already settled as not saved.").arg(commitId));
-            }
-            result.applied = false;
-            return result;
-        }
+    if (!request.commitId.isEmpty() && CommitMutations::alreadyApplied(commitOutcome(request.caller, request.commitId), request.commitId)) {
+        result.applied = false;
+        return result;
     }
-    qint64 micros = Timestamp::now().microsecondsSinceEpoch();
-    if (micros <= lastCommitMicros_)
-        micros = lastCommitMicros_ + 1;
-    const Timestamp commitTime = Timestamp::fromMicrosecondsSinceEpoch(micros);
-
-    std::map<ResourcePath, std::optional<StoredDocument>> state;
-    std::vector<ResourcePath> order;
-    std::vector<PendingWrite> writes;
-    const auto current = [&](const ResourcePath &path) -> std::optional<StoredDocument> & {
-        auto it = state.find(path);
-        if (it == state.end()) {
-            it = state.emplace(path, loadDocument(path)).first;
-            order.push_back(path);
-        }
-        return it->second;
-    };
-
-    for (const Mutation &mutation : mutations) {
-        std::optional<StoredDocument> &doc = current(mutation.path);
-        if (mutation.kind == Mutation::Kind::Verify) {
-            const qint64 seen = doc ? doc->version : 0;
-            if (seen != mutation.expectedVersion) {
-                throw BackEndException(documents::kPlugin, codes::kAborted,
-                                        QStringLiteral("The document %1 changed after the transaction read it.").arg(mutation.path.toString()));
-            }
-            continue;
-        }
-        std::optional<MapValue> fields = MutationApplier::apply(doc ? std::optional<MapValue>(doc->fields) : std::nullopt, mutation, commitTime);
-        PendingWrite write{mutation.path, doc, std::nullopt};
-        if (fields) {
-            StoredDocument next;
-            next.path = mutation.path;
-            next.fields = std::move(*fields);
-            next.createTime = doc ? doc->createTime : commitTime;
-            next.updateTime = commitTime;
-            next.version = doc ? doc->version : 0;
-            next.createdBy = doc ? doc->createdBy : caller;
-            write.after = next;
-        }
-        doc = write.after;
-        writes.push_back(std::move(write));
-    }
-
+    const qint64 micros = CommitMutations::commitMicros(lastCommitMicros_);
+    const CommitMutations applied(request.mutations, request.caller, Timestamp::fromMicrosecondsSinceEpoch(micros), {},
+                                  [this](const ResourcePath &path) { return loadDocument(path); });
     if (request.guard) {
-        SqlCommitView view(*this, writes, state, result.outbox);
+        SqlCommitView view(*this, applied.writes(), applied.finalState(), result.outbox);
         request.guard(view);
     }
-
-    // Only the final state of each document goes to disk, in the order first touched.
-    std::map<ResourcePath, std::optional<StoredDocument>> initial;
-    for (const PendingWrite &w : writes)
-        initial.emplace(w.path, w.before);
-    for (const ResourcePath &path : order) {
-        const auto it = initial.find(path);
-        if (it == initial.end())
-            continue; // only verified
-        writeDocument(path, it->second, state[path]);
-    }
-    if (!result.outbox.empty()) {
-        Statement put(*this, "INSERT INTO trigger_outbox(trigger, path, before, after, created_by, written_by) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-        for (OutboxEntry &entry : result.outbox) {
-            put.bind(1, entry.trigger).bind(2, entry.path.toString());
-            if (entry.before)
-                put.bind(3, ValueCodec::encodeFields(*entry.before));
-            if (entry.deleted)
-                put.bindEmptyBlob(4);
-            else
-                put.bind(4, ValueCodec::encodeFields(entry.after));
-            put.bind(5, entry.createdBy).bind(6, entry.writtenBy).run();
-            sqlite3_clear_bindings(put.handle());
-            entry.id = sqlite3_last_insert_rowid(db_);
-        }
-    }
-    if (!commitId.isEmpty())
-        recordCommit(caller, commitId, true);
+    applied.forEachWrite([this](const ResourcePath &path, const std::optional<StoredDocument> &before, const std::optional<StoredDocument> &after) {
+        writeDocument(path, before, after);
+    });
+    writeOutbox(result.outbox);
+    if (!request.commitId.isEmpty())
+        recordCommit(request.caller, request.commitId, true);
     // Taken now, not at the COMMIT: the next commit of a group stamps a later time.
     lastCommitMicros_ = micros;
     return result;
+}
+
+void SqliteDocumentEngine::writeOutbox(std::vector<OutboxEntry> &outbox)
+{
+    if (outbox.empty())
+        return;
+    Statement put(*this, "INSERT INTO trigger_outbox(trigger, path, before, after, created_by, written_by) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    for (OutboxEntry &entry : outbox) {
+        put.bind(1, entry.trigger).bind(2, entry.path.toString());
+        if (entry.before)
+            put.bind(3, ValueCodec::encodeFields(*entry.before));
+        if (entry.deleted)
+            put.bindEmptyBlob(4);
+        else
+            put.bind(4, ValueCodec::encodeFields(entry.after));
+        put.bind(5, entry.createdBy).bind(6, entry.writtenBy).run();
+        sqlite3_clear_bindings(put.handle());
+        entry.id = sqlite3_last_insert_rowid(db_);
+    }
 }
 
 void SqliteDocumentEngine::reportCommit(bool failed)

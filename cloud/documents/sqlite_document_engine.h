@@ -1,8 +1,11 @@
 #pragma once
 
 #include "cloud/cloud_export.h"
+#include "cloud/documents/commit_mutations.h"
 #include "cloud/documents/document_engine.h"
 #include "cloud/documents/index_plan.h"
+#include "cloud/documents/index_rows.h"
+#include "cloud/documents/query_planner.h"
 #include "cloud/documents/stored_capture.h"
 #include "cloud/store_file.h"
 
@@ -35,29 +38,17 @@ namespace cloud {
 // listeners, in this process and in others, which documents moved.
 class KORVALINE_CLOUD_EXPORT SqliteDocumentEngine final : public DocumentEngine {
 public:
-    // One row of field_index for a document: the dotted field path, 0 for the value itself, 1
-    // for one element of an array or 2 for a pair (pairField), and the cut order-preserving key.
-    struct IndexRow {
-        QString field;
-        int kind = 0;
-        QByteArray key;
-    };
+    // One row of field_index for a document (the field in UTF-8 there).
+    using IndexRow = cloud::IndexRow;
     // Every index row a document with these fields has in a collection with this plan entry
     // (nullptr: every field); bulk loaders write the same rows.
-    static std::vector<IndexRow> indexRows(const MapValue &fields, const IndexPlan::Collection *plan = nullptr);
+    static std::vector<IndexRow> indexRows(const MapValue &fields, const IndexPlan::Collection *plan = nullptr) { return indexRowsOf(fields, plan); }
     // The document's doc_keys row for those fields: its index rows, packed, in key order.
     static QByteArray packIndexRows(const MapValue &fields, const IndexPlan::Collection *plan = nullptr);
-    // The field column of a pair's rows.
-    static QString pairField(const IndexPlan::Pair &pair);
-    // The document's row of the substring index (doc_text), none where the plan names no text
-    // field or the document holds no string in it; bulk loaders write the same rows.
-    static std::optional<QString> textBody(const MapValue &fields, const IndexPlan::Collection *plan);
-    // How long the outcome of a commit id is kept. A client asks about a commit cut off by a lost
-    // connection as soon as it reaches the server again; a week covers a server that was down
-    // over a long weekend and a laptop put to sleep in the middle of a commit.
-    static constexpr qint64 kCommitRecordKeepMs = 7LL * 24 * 60 * 60 * 1000;
-    // The meta key under which the store records the plan its index rows follow.
-    static constexpr const char *kPlanKey = "index_plan";
+    // The document's row of the substring index (doc_text); bulk loaders write the same rows.
+    static std::optional<QString> textBody(const MapValue &fields, const IndexPlan::Collection *plan) { return textIndexBody(fields, plan); }
+    static constexpr qint64 kCommitRecordKeepMs = CommitMutations::kRecordKeepMs;
+    static constexpr const char *kPlanKey = kIndexPlanKey;
 
     // Opens or creates the store. A file that cannot be used fails with StoreFileException,
     // naming the file and the reason. A store whose index rows follow another plan (or an older
@@ -113,9 +104,8 @@ private:
     void rebuildIndex();
     // The plan entry of a collection (nullptr: every field has rows).
     const IndexPlan::Collection *planOf(qint64 coll, const ResourcePath &collection);
-    // Whether `field` has rows in a collection with plan entry `plan`; says once per collection
-    // and field when it does not, so a query the plan misses shows in the log.
-    bool indexed(const IndexPlan::Collection *plan, const ResourcePath &collection, const FieldPath &field);
+    // What the planner asks of this store about a collection.
+    ScanQuestions scanQuestions(qint64 coll, const IndexPlan::Collection *plan, const ResourcePath &collection);
 
     // An index row as field_index and doc_keys hold it (the field in UTF-8).
     struct PackedRow {
@@ -140,10 +130,11 @@ private:
     std::optional<ReadStamp> readStamp();
     // `onlyWanted`: only the fields the captured query looks at (see StoredCapture).
     std::optional<StoredDocument> loadDocument(const ResourcePath &collection, qint64 rowId, bool onlyWanted = false);
+    // The document of a row whose columns from `first` on are doc_id, fields, create_time,
+    // update_time, version and created_by.
+    StoredDocument documentAt(const Statement &st, int first, const ResourcePath &collection, bool onlyWanted);
     // A document's fields from its stored bytes, which are kept aside while a capture runs.
     MapValue readFields(const ResourcePath &path, const char *data, int size, bool onlyWanted);
-    DocumentEngine::Reader::StoredPage runQueryStored(const QueryMatcher &matcher, const ListRestriction &restriction);
-    std::optional<std::pair<StoredDocument, QByteArray>> loadDocumentStored(const ResourcePath &path);
     qint64 collectionSize(qint64 coll);
     // Whether an equality-like filter matches few enough index rows to drive a page of `limit`.
     bool drivesLimitedQuery(qint64 coll, const QueryDefinition::Filter &filter, qint64 limit);
@@ -160,10 +151,37 @@ private:
         bool exact = false;
     };
     static TextSearch textSearch(const QueryDefinition &definition, const IndexPlan::Collection *plan);
-    static void textCondition(const TextSearch &text, const QString &docExpr, QString &sql, std::vector<std::variant<qint64, QByteArray, QString>> &binds);
+    static void textCondition(const TextSearch &text, const QString &docExpr, QString &sql, SqlParams &params);
     // Whether the needles are in few enough rows to drive a page of `limit`.
     bool textIsSelective(qint64 coll, const TextSearch &text, qint64 limit);
     std::vector<StoredDocument> runQuery(const QueryMatcher &matcher, const ListRestriction &restriction);
+    // The statement of a query's walk, as runQuery builds it step by step.
+    struct ScanStatement {
+        QString columns;
+        // In the order SQLite must walk them (CROSS JOIN keeps it).
+        QStringList tables;
+        QString where;
+        QString collParam;
+        // The sort key of a row, and the document every condition is about.
+        QString keyExpr;
+        QString docExpr;
+        // What every bound on the sort key starts with: the filter's key when a pair's rows walk.
+        QByteArray sortPrefix;
+        // The document row comes last where it is not the driving table, so only candidates that
+        // pass every index condition are read.
+        bool documentLast = false;
+        // Rows carry only a document's number and sort key; the few that reach the page are read
+        // one by one, in windows.
+        bool lazy = false;
+    };
+    // Where the walk's rows come from: the driving rows, the bounds on the sort key.
+    static ScanStatement scanSource(const ScanPlan &scan, const QueryDefinition &definition, const TextSearch &text, qint64 coll, SqlParams &params);
+    // Every other condition the index rows can test before a candidate's document is read.
+    static void narrowScan(ScanStatement &statement, const ScanPlan &scan, const QueryDefinition &definition, const TextSearch &text,
+                           const std::function<bool(const FieldPath &)> &hasRows, SqlParams &params);
+    // Runs the walk (window by window when lazy) and confirms the candidates.
+    std::vector<StoredDocument> readScan(const ScanStatement &statement, const ScanPlan &scan, const QueryMatcher &matcher,
+                                         const ListRestriction &restriction, SqlParams &params);
     // The size of the query's result without its limit: from the index rows when they decide
     // every condition (countFromIndex), else from the documents.
     qint64 countQuery(const QueryMatcher &matcher, const ListRestriction &restriction);
@@ -177,14 +195,18 @@ private:
     // One commit's reads, guard and writes inside the open write transaction; throws to refuse
     // (the caller rolls back what it wrote).
     CommitResult applyCommit(const CommitRequest &request);
+    // Records the trigger runs a commit's guard enqueued, numbering them.
+    void writeOutbox(std::vector<OutboxEntry> &outbox);
     // After a rollback: collections created inside it are gone again, and so are the sizes
     // counted along.
     void forgetRolledBackCollections();
+    // Ends the open write transaction without a trace of it.
+    void rollBackWrite();
 
     QString file_;
     IndexPlan plan_;
     std::unordered_map<qint64, const IndexPlan::Collection *> collectionPlans_;
-    std::set<std::pair<QString, QString>> reportedUnindexed_;
+    IndexedFields indexed_;
     std::unique_ptr<StoreFile> store_;
     sqlite3 *db_ = nullptr;
     std::unordered_map<std::string, sqlite3_stmt *> statements_;
@@ -211,7 +233,7 @@ private:
     std::optional<ReadStamp> keptStamp_;
     bool ownRead_ = false;
     bool keptChecked_ = false;
-    // Set while runQueryStored or loadDocumentStored runs: the stored bytes of every document
+    // Set while the reader's queryStored or getStored runs: the stored bytes of every document
     // read, by path, and the query whose documents need only the fields its filters and order
     // look at.
     StoredCapture *capture_ = nullptr;

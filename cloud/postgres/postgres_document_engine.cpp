@@ -6,8 +6,8 @@
 #include "cloud/documents/engine_views.h"
 #include "cloud/documents/hinted_pair_page.h"
 #include "cloud/documents/index_key_encoder.h"
-#include "cloud/documents/mutation_applier.h"
-#include "cloud/documents/sqlite_document_engine.h"
+#include "cloud/documents/commit_mutations.h"
+#include "cloud/documents/index_rows.h"
 #include "cloud/documents/stored_capture.h"
 #include "cloud/documents/value_codec.h"
 #include "cloud/postgres/postgres_storage.h"
@@ -33,10 +33,6 @@
 namespace cloud {
 
 namespace {
-
-// Index rows of one field path, as the embedded engine writes them: 0 the value itself, 1 one
-// element of an array, 2 a declared pair, 3 a declared pair's row for one element of an array.
-enum IndexKind { kValueRow = 0, kElementRow = 1, kPairRow = 2, kElementPairRow = 3 };
 
 // The change log keeps at least this many entries for listeners of slower servers.
 constexpr qint64 kChangeLogKeep = 50000;
@@ -150,84 +146,22 @@ qint64 lockNumber(const QString &key)
     return qFromBigEndian<qint64>(digest.constData());
 }
 
-QByteArray indexKey(const Value &v)
+// The index rows as the walk's statements name them.
+const IndexTable kDocumentIndex{QStringLiteral("document_index"), QStringLiteral("key")};
+
+std::vector<PostgresParam> postgresParams(const SqlParams &params)
 {
-    return IndexKeyEncoder::truncated(IndexKeyEncoder::encode(v));
-}
-
-// Collects the parameters of one statement and names their placeholders.
-class Params {
-public:
-    QString add(PostgresParam param)
-    {
-        values_.push_back(std::move(param));
-        return QStringLiteral("$%1").arg(values_.size());
-    }
-    QString key(const QByteArray &bytes) { return add(PostgresParam::binary(bytes)); }
-    const std::vector<PostgresParam> &values() const { return values_; }
-
-private:
-    std::vector<PostgresParam> values_;
-};
-
-// The condition on `column` (an index key) for a filter. Cut keys and inclusive bounds find a
-// superset; QueryMatcher decides on the document. On a pair's rows every key starts with
-// `prefix`, the filter value's part.
-void valueCondition(const QueryDefinition::Filter &filter, const QString &column, QString &sql, Params &params,
-                    const QByteArray &prefix = {})
-{
-    using Op = QueryDefinition::Operator;
-    switch (filter.op) {
-    case Op::Equal:
-    case Op::ArrayContains:
-        sql += QStringLiteral(" AND %1 = %2").arg(column, params.key(prefix + indexKey(filter.value)));
-        break;
-    case Op::In:
-    case Op::ArrayContainsAny: {
-        QStringList marks;
-        for (const Value &v : filter.value.toArray())
-            marks.append(params.key(prefix + indexKey(v)));
-        if (marks.isEmpty())
-            sql += QStringLiteral(" AND false");
+    std::vector<PostgresParam> values;
+    values.reserve(params.values().size());
+    for (const SqlParams::Value &value : params.values()) {
+        if (const QByteArray *bytes = std::get_if<QByteArray>(&value))
+            values.push_back(PostgresParam::binary(*bytes));
+        else if (const qint64 *number = std::get_if<qint64>(&value))
+            values.emplace_back(*number);
         else
-            sql += QStringLiteral(" AND %1 IN (%2)").arg(column, marks.join(QLatin1Char(',')));
-        break;
+            values.emplace_back(std::get<QString>(value));
     }
-    case Op::LessThan:
-    case Op::LessThanOrEqual: {
-        const QString low = params.key(prefix + IndexKeyEncoder::typeLowerBound(filter.value));
-        const QString high = params.key(prefix + indexKey(filter.value));
-        sql += QStringLiteral(" AND %1 >= %2 AND %1 <= %3").arg(column, low, high);
-        break;
-    }
-    case Op::GreaterThan:
-    case Op::GreaterThanOrEqual: {
-        const QString low = params.key(prefix + indexKey(filter.value));
-        const QString high = params.key(prefix + IndexKeyEncoder::typeUpperBound(filter.value));
-        sql += QStringLiteral(" AND %1 >= %2 AND %1 < %3").arg(column, low, high);
-        break;
-    }
-    case Op::NotEqual:
-    case Op::NotIn:
-    // This engine keeps no substring index: the documents decide.
-    case Op::ContainsText:
-        // Only presence narrows: a missing field never matches.
-        break;
-    }
-}
-
-// The whole condition on index alias `alias` for a filter: its field, the row kind, the value.
-void indexCondition(const QueryDefinition::Filter &filter, const QString &alias, QString &sql, Params &params)
-{
-    const int kind = QueryDefinition::isArrayOperator(filter.op) ? kElementRow : kValueRow;
-    sql += QStringLiteral("%1.field = %2 AND %1.kind = %3").arg(alias, params.add(filter.field.toString())).arg(kind);
-    valueCondition(filter, alias + QStringLiteral(".key"), sql, params);
-}
-
-bool isSelective(QueryDefinition::Operator op)
-{
-    using Op = QueryDefinition::Operator;
-    return op == Op::Equal || op == Op::In || op == Op::ArrayContains || op == Op::ArrayContainsAny;
+    return values;
 }
 
 // The columns every document read selects, in this order.
@@ -248,60 +182,11 @@ StoredDocument documentAt(const PostgresResult &rows, int row, const ResourcePat
     return doc;
 }
 
-bool sameRow(const SqliteDocumentEngine::IndexRow &a, const SqliteDocumentEngine::IndexRow &b)
-{
-    return a.field == b.field && a.kind == b.kind && a.key == b.key;
-}
-
-bool rowBefore(const SqliteDocumentEngine::IndexRow &a, const SqliteDocumentEngine::IndexRow &b)
-{
-    return std::tie(a.field, a.kind, a.key) < std::tie(b.field, b.kind, b.key);
-}
-
-std::vector<SqliteDocumentEngine::IndexRow> sortedRows(const MapValue &fields, const IndexPlan::Collection *plan)
-{
-    std::vector<SqliteDocumentEngine::IndexRow> rows = SqliteDocumentEngine::indexRows(fields, plan);
-    std::sort(rows.begin(), rows.end(), rowBefore);
-    rows.erase(std::unique(rows.begin(), rows.end(), sameRow), rows.end());
-    return rows;
-}
-
 } // namespace
 
 class PostgresDocumentEngine::PgReader final : public EngineReader<PostgresDocumentEngine> {
 public:
-    explicit PgReader(PostgresDocumentEngine &engine)
-        : EngineReader(engine)
-        , engine_(engine)
-    {
-    }
-    // The documents travel to the wire as their stored bytes: none is encoded again.
-    StoredPage queryStored(const QueryMatcher &matcher, const ListRestriction &restriction) override
-    {
-        StoredCapture capture(&matcher);
-        std::vector<StoredDocument> documents;
-        {
-            const StoredCapture::Scope scope(engine_.capture_, capture);
-            documents = engine_.runQuery(matcher, restriction);
-        }
-        return capture.page(std::move(documents));
-    }
-    std::optional<std::pair<StoredDocument, QByteArray>> getStored(const ResourcePath &path) override
-    {
-        StoredCapture capture;
-        std::optional<StoredDocument> doc;
-        {
-            const StoredCapture::Scope scope(engine_.capture_, capture);
-            doc = engine_.loadDocument(path);
-        }
-        if (!doc)
-            return std::nullopt;
-        QByteArray stored = capture.stored(path);
-        return std::make_pair(std::move(*doc), std::move(stored));
-    }
-
-private:
-    PostgresDocumentEngine &engine_;
+    using EngineReader::EngineReader;
 };
 
 class PostgresDocumentEngine::PgCommitView final : public EngineCommitView<PostgresDocumentEngine> {
@@ -357,19 +242,19 @@ void PostgresDocumentEngine::openSchema()
     PostgresSchema::migrate(connection_, QStringLiteral("documents"), migrations());
     const QString fingerprint = QString::fromLatin1(plan_.fingerprint());
     const PostgresResult recorded = connection_.exec(QStringLiteral("SELECT value FROM document_meta WHERE key = $1"),
-                                                     {QString::fromLatin1(SqliteDocumentEngine::kPlanKey)});
+                                                     {QString::fromLatin1(kIndexPlanKey)});
     if (recorded.rows() == 1 && recorded.text(0, 0) == fingerprint)
         return;
     connection_.transaction([&] {
         // Servers starting together rebuild once: the second finds the plan recorded.
         connection_.exec(QStringLiteral("SELECT pg_advisory_xact_lock($1)"), {lockNumber(QStringLiteral("documents index plan"))});
         const PostgresResult again = connection_.exec(QStringLiteral("SELECT value FROM document_meta WHERE key = $1"),
-                                                      {QString::fromLatin1(SqliteDocumentEngine::kPlanKey)});
+                                                      {QString::fromLatin1(kIndexPlanKey)});
         if (again.rows() == 1 && again.text(0, 0) == fingerprint)
             return;
         rebuildIndex();
         connection_.exec(QStringLiteral("INSERT INTO document_meta(key, value) VALUES ($1, $2) ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value"),
-                         {QString::fromLatin1(SqliteDocumentEngine::kPlanKey), fingerprint});
+                         {QString::fromLatin1(kIndexPlanKey), fingerprint});
     });
 }
 
@@ -394,7 +279,7 @@ void PostgresDocumentEngine::rebuildIndex()
                 std::vector<QString> names;
                 std::vector<QString> kinds;
                 std::vector<QString> keys;
-                for (const SqliteDocumentEngine::IndexRow &row : sortedRows(ValueCodec::decodeFields(fields.constData(), fields.size()), plan)) {
+                for (const IndexRow &row : sortedIndexRows(ValueCodec::decodeFields(fields.constData(), fields.size()), plan)) {
                     names.push_back(row.field);
                     kinds.push_back(QString::number(row.kind));
                     keys.push_back(QStringLiteral("\\x") + QString::fromLatin1(row.key.toHex()));
@@ -412,20 +297,6 @@ void PostgresDocumentEngine::rebuildIndex()
 const IndexPlan::Collection *PostgresDocumentEngine::planOf(const ResourcePath &collection) const
 {
     return plan_.find(collection.lastSegment());
-}
-
-bool PostgresDocumentEngine::indexed(const IndexPlan::Collection *plan, const ResourcePath &collection, const FieldPath &field)
-{
-    if (!plan || field.isDocumentId())
-        return true;
-    const QString name = field.toString();
-    if (plan->indexes(name))
-        return true;
-    if (reportedUnindexed_.emplace(collection.lastSegment(), name).second) {
-        qDebug().noquote() << QStringLiteral("The index plan of %1 names no %2: queries on it check the collection's documents one by one.")
-                                  .arg(collection.lastSegment(), name);
-    }
-    return false;
 }
 
 qint64 PostgresDocumentEngine::collectionId(const QString &collectionPath, bool create)
@@ -515,12 +386,12 @@ std::vector<ResourcePath> PostgresDocumentEngine::descendantPaths(const Resource
 
 bool PostgresDocumentEngine::drivesLimitedQuery(qint64 coll, const QueryDefinition::Filter &filter)
 {
-    Params params;
+    SqlParams params(SqlParams::Style::Postgres);
     QString condition = QStringLiteral("e.coll = %1 AND ").arg(params.add(coll));
-    indexCondition(filter, QStringLiteral("e"), condition, params);
+    indexCondition(filter, kDocumentIndex, QStringLiteral("e"), condition, params);
     const PostgresResult count = connection_.exec(
         QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM document_index e WHERE %1 LIMIT %2) s").arg(condition).arg(kSelectiveFilterRows),
-        params.values());
+        postgresParams(params));
     return count.integer(0, 0) < kSelectiveFilterRows;
 }
 
@@ -532,198 +403,105 @@ std::vector<StoredDocument> PostgresDocumentEngine::runQuery(const QueryMatcher 
     const qint64 coll = collectionId(parent.toString(), false);
     if (coll == 0)
         return {};
-
     const IndexPlan::Collection *plan = planOf(parent);
-    const auto hasRows = [&](const FieldPath &field) { return !field.isDocumentId() && indexed(plan, parent, field); };
+    const ScanQuestions ask{[this, plan, &parent](const FieldPath &field) { return indexed_.has(plan, parent, field); },
+                            [this, coll](const QueryDefinition::Filter &filter, qint64) { return drivesLimitedQuery(coll, filter); }};
+    // This engine keeps no substring index: the documents decide on text.
+    PgReader again(*this);
+    return answerQuery(matcher, restriction, plan, false, ask, again, [&](const ScanPlan &scan) {
+        SqlParams params(SqlParams::Style::Postgres);
+        const QString collParam = params.add(coll);
+        QString sql = scanStatement(scan, definition, collParam, params);
+        sql += narrowScan(scan, definition, restriction, ask.hasRows, collParam, params);
+        return readScan(sql, scan, matcher, restriction, params);
+    });
+}
 
-    const QueryDefinition::Order &first = matcher.normalizedOrder().front();
-    const bool byId = first.field.isDocumentId();
-    // An equality filter with a declared pair on the sort field: the page is one range of the
-    // pair's rows, already in order.
-    const PagePair chosen = (definition.limit && !byId) ? pagePair(definition, first.field, plan) : PagePair{};
-    const IndexPlan::Pair *pair = chosen.pair;
-    const int pairFilter = chosen.filter;
-    // A page the access rules narrow to their hints is read from the hints' pairs, one range each.
-    if (!pair) {
-        std::optional<std::vector<StoredDocument>> page = readHintedPairPage(
-            matcher, restriction, plan, [this](const QueryMatcher &part, const ListRestriction &narrowed) { return runQuery(part, narrowed); });
-        if (page)
-            return std::move(*page);
+QString PostgresDocumentEngine::scanStatement(const ScanPlan &scan, const QueryDefinition &definition, const QString &collParam, SqlParams &params)
+{
+    const QLatin1String columns(kDocumentColumns);
+    if (!scan.limited || scan.driver >= 0) {
+        if (scan.driver < 0)
+            return QStringLiteral("SELECT %1 FROM documents d WHERE d.coll = %2").arg(columns, collParam);
+        QString condition;
+        indexCondition(definition.filters[size_t(scan.driver)], kDocumentIndex, QStringLiteral("e"), condition, params);
+        // One document can have several rows under an `in` or an array; each is read once.
+        return QStringLiteral("SELECT %1 FROM documents d WHERE d.id IN (SELECT e.doc FROM document_index e WHERE e.coll = %2 AND %3)")
+            .arg(columns, collParam, condition);
     }
-    // A page sorted on a field without index rows is read like a whole list; QueryMatcher::finish
-    // sorts it and cuts the page.
-    const bool limited = definition.limit.has_value() && (byId || pair || hasRows(first.field));
-    const bool scanDescending = first.descending != (definition.limitType == QueryDefinition::LimitType::Last);
-
-    // The filter that finds the candidates: a selective one when it matches few rows (or when the
-    // whole result is needed anyway), otherwise the sort key's own rows.
-    int driver = -1;
-    for (size_t i = 0; i < definition.filters.size() && !pair; ++i) {
-        const QueryDefinition::Filter &f = definition.filters[i];
-        if (!isSelective(f.op) || !hasRows(f.field) || (limited && !byId && f.field == first.field))
-            continue;
-        driver = int(i);
-        break;
-    }
-    if (driver < 0 && !limited) {
-        for (size_t i = 0; i < definition.filters.size(); ++i) {
-            const QueryDefinition::Filter &f = definition.filters[i];
-            if (QueryDefinition::isRange(f.op) && hasRows(f.field)) {
-                driver = int(i);
-                break;
-            }
-        }
-    }
-    if (driver >= 0 && limited && !drivesLimitedQuery(coll, definition.filters[size_t(driver)]))
-        driver = -1;
-
-    Params params;
-    QString sql;
-    const QString collParam = params.add(coll);
-    // Every other selective filter an index row answers, checked on the candidate's document id.
-    const auto narrowing = [&](const QString &docExpr) {
-        QString more;
-        int alias = 0;
-        for (size_t i = 0; i < definition.filters.size(); ++i) {
-            const QueryDefinition::Filter &f = definition.filters[i];
-            if (int(i) == driver || int(i) == pairFilter || !isSelective(f.op) || !hasRows(f.field))
-                continue;
-            const QString a = QStringLiteral("x%1").arg(alias++);
-            QString cond;
-            indexCondition(f, a, cond, params);
-            more += QStringLiteral(" AND EXISTS (SELECT 1 FROM document_index %1 WHERE %1.coll = %2 AND %1.doc = %3 AND %4)")
-                        .arg(a, collParam, docExpr, cond);
-        }
-        // The restriction's hint skips documents its predicate would refuse before they are read.
-        if (restriction.hinted()) {
-            QStringList any;
-            bool usable = true;
-            for (size_t i = 0; i < restriction.anyOf.size() && usable; ++i) {
-                const QueryDefinition::Filter hint = restriction.anyOf[i].asFilter();
-                usable = hasRows(hint.field);
-                if (!usable)
-                    break;
-                const QString a = QStringLiteral("h%1").arg(i);
-                QString cond;
-                indexCondition(hint, a, cond, params);
-                any.append(QStringLiteral("EXISTS (SELECT 1 FROM document_index %1 WHERE %1.coll = %2 AND %1.doc = %3 AND %4)")
-                               .arg(a, collParam, docExpr, cond));
-            }
-            if (usable)
-                more += QStringLiteral(" AND (%1)").arg(any.join(QStringLiteral(" OR ")));
-        }
-        return more;
-    };
-
-    // Documents a predicate of the access rules judges are read whole.
-    const bool onlyWanted = capture_ && capture_->decidesAlone(matcher, restriction);
-    const auto read = [&](const PostgresResult &rows, int row) { return documentAt(rows, row, parent, 0, capture_, onlyWanted); };
-    std::vector<StoredDocument> matched;
-    const auto take = [&](StoredDocument doc) {
-        if (!matcher.matches(doc) || !restriction.admits(doc))
-            return false;
-        matched.push_back(std::move(doc));
-        return true;
-    };
-
-    if (!limited || driver >= 0) {
-        if (driver >= 0) {
-            QString condition;
-            indexCondition(definition.filters[size_t(driver)], QStringLiteral("e"), condition, params);
-            // One document can have several rows under an `in` or an array; each is read once.
-            sql = QStringLiteral("SELECT %1 FROM documents d WHERE d.id IN (SELECT e.doc FROM document_index e WHERE e.coll = %2 AND %3)")
-                      .arg(QLatin1String(kDocumentColumns), collParam, condition);
-        } else {
-            sql = QStringLiteral("SELECT %1 FROM documents d WHERE d.coll = %2").arg(QLatin1String(kDocumentColumns), collParam);
-        }
-        sql += narrowing(QStringLiteral("d.id"));
-        const PostgresResult rows = connection_.exec(sql, params.values(), true);
-        for (int i = 0; i < rows.rows(); ++i)
-            take(read(rows, i));
-        return matcher.finish(std::move(matched));
-    }
-
-    // A page: walk the sort key's rows in order and stop once the page is full and the key moves
-    // on (cut keys never reorder values, so later rows cannot belong to the page).
-    QString keyExpr;
-    if (byId) {
-        keyExpr = QStringLiteral("d.doc_id");
-        sql = QStringLiteral("SELECT %1, convert_to(d.doc_id, 'UTF8') FROM documents d WHERE d.coll = %2").arg(QLatin1String(kDocumentColumns), collParam);
+    // A page: walk the sort key's rows in order.
+    if (scan.byId) {
+        QString sql = QStringLiteral("SELECT %1, convert_to(d.doc_id, 'UTF8') FROM documents d WHERE d.coll = %2").arg(columns, collParam);
         // The matcher made an id cursor the bare id; the "C" collation orders ids as the matcher
         // does, so the walk starts at the cursor instead of at the collection's first id.
         const auto cursorBound = [&](const std::optional<QueryDefinition::Bound> &bound, bool isStart) {
             if (!bound || bound->position.empty() || !bound->position.front().isString())
                 return;
-            const bool lower = isStart != first.descending;
-            sql += (lower ? QStringLiteral(" AND %1 >= %2 COLLATE \"C\"") : QStringLiteral(" AND %1 <= %2 COLLATE \"C\""))
-                       .arg(keyExpr, params.add(bound->position.front().toString()));
+            const bool lower = isStart != scan.first->descending;
+            sql += (lower ? QStringLiteral(" AND d.doc_id >= %1 COLLATE \"C\"") : QStringLiteral(" AND d.doc_id <= %1 COLLATE \"C\""))
+                       .arg(params.add(bound->position.front().toString()));
         };
         cursorBound(definition.startAt, true);
         cursorBound(definition.endAt, false);
+        return sql;
+    }
+    QString sql;
+    QByteArray sortPrefix;
+    if (scan.pair) {
+        sortPrefix = IndexKeyEncoder::pairPrefix(indexKeyOf(definition.filters[size_t(scan.pairFilter)].value));
+        sql = QStringLiteral("SELECT %1, o.key FROM document_index o JOIN documents d ON d.id = o.doc"
+                             " WHERE o.coll = %2 AND o.field = %3 AND o.kind = %4 AND o.key >= %5 AND o.key < %6")
+                  .arg(columns, collParam, params.add(pairIndexField(*scan.pair)))
+                  .arg(scan.pair->match == IndexPlan::Pair::Match::ArrayContains ? IndexRow::kElementPair : IndexRow::kPair)
+                  .arg(params.add(sortPrefix), params.add(IndexKeyEncoder::prefixEnd(sortPrefix)));
     } else {
-        keyExpr = QStringLiteral("o.key");
-        // What every bound on the sort key starts with: the filter's key when a pair's rows walk.
-        QByteArray sortPrefix;
-        if (pair) {
-            sortPrefix = IndexKeyEncoder::pairPrefix(indexKey(definition.filters[size_t(pairFilter)].value));
-            sql = QStringLiteral("SELECT %1, o.key FROM document_index o JOIN documents d ON d.id = o.doc"
-                                 " WHERE o.coll = %2 AND o.field = %3 AND o.kind = %4 AND o.key >= %5 AND o.key < %6")
-                      .arg(QLatin1String(kDocumentColumns), collParam, params.add(SqliteDocumentEngine::pairField(*pair)))
-                      .arg(pair->match == IndexPlan::Pair::Match::ArrayContains ? kElementPairRow : kPairRow)
-                      .arg(params.key(sortPrefix), params.key(IndexKeyEncoder::prefixEnd(sortPrefix)));
-        } else {
-            sql = QStringLiteral("SELECT %1, o.key FROM document_index o JOIN documents d ON d.id = o.doc"
-                                 " WHERE o.coll = %2 AND o.field = %3 AND o.kind = 0")
-                      .arg(QLatin1String(kDocumentColumns), collParam, params.add(first.field.toString()));
-        }
-        for (const QueryDefinition::Filter &f : definition.filters) {
-            if (f.field == first.field && !QueryDefinition::isArrayOperator(f.op))
-                valueCondition(f, keyExpr, sql, params, sortPrefix);
-        }
-        const auto cursorBound = [&](const std::optional<QueryDefinition::Bound> &bound, bool isStart) {
-            if (!bound || bound->position.empty())
-                return;
-            const bool lower = isStart != first.descending;
-            sql += (lower ? QStringLiteral(" AND %1 >= %2") : QStringLiteral(" AND %1 <= %2"))
-                       .arg(keyExpr, params.key(sortPrefix + indexKey(bound->position.front())));
-        };
-        cursorBound(definition.startAt, true);
-        cursorBound(definition.endAt, false);
+        sql = QStringLiteral("SELECT %1, o.key FROM document_index o JOIN documents d ON d.id = o.doc WHERE o.coll = %2 AND o.field = %3 AND o.kind = %4")
+                  .arg(columns, collParam, params.add(scan.first->field.toString()))
+                  .arg(IndexRow::kValue);
     }
-    sql += narrowing(QStringLiteral("d.id"));
-    sql += QStringLiteral(" ORDER BY %1 %2 LIMIT ").arg(keyExpr, scanDescending ? QStringLiteral("DESC") : QStringLiteral("ASC"));
+    sortKeyBounds(scan, definition, QStringLiteral("o.key"), sortPrefix, sql, params);
+    return sql;
+}
 
-    // Candidates the matcher refuses can leave the window short of a page; then it grows.
-    constexpr qint64 kWindowCeiling = std::numeric_limits<qint64>::max() / 8;
-    const qint64 pageLimit = std::clamp<qint64>(*definition.limit, 0, documents::kMaxQueryLimit);
-    // When nothing but the rows walked decides (no filter but the pair's own, no cursor, no rule),
-    // one row past the page shows where it ends; otherwise room for candidates the matcher
-    // refuses. A cut key that lets a refused one in only makes the window grow.
-    const bool acceptsEvery = definition.filters.size() == (pair ? 1u : 0u) && !definition.startAt && !definition.endAt && !restriction.predicate;
-    qint64 window = acceptsEvery ? pageLimit + 1 : std::max<qint64>(2 * pageLimit, pageLimit + 64);
-    for (;;) {
-        checkInterrupted();
-        const PostgresResult rows = connection_.exec(sql + QString::number(window), params.values(), true);
-        matched.clear();
-        std::unordered_set<qint64> seen;
-        QByteArray lastAcceptedKey;
-        bool pageClosed = false;
-        for (int i = 0; i < rows.rows(); ++i) {
-            const QByteArray key = rows.bytes(i, 7);
-            if (qint64(matched.size()) >= pageLimit && key != lastAcceptedKey) {
-                pageClosed = true;
-                break;
-            }
-            if (!seen.insert(rows.integer(i, 0)).second)
-                continue;
-            if (take(read(rows, i)))
-                lastAcceptedKey = key;
-        }
-        if (pageClosed || rows.rows() < window || window >= kWindowCeiling)
-            break;
-        window *= 8;
+QString PostgresDocumentEngine::narrowScan(const ScanPlan &scan, const QueryDefinition &definition, const ListRestriction &restriction,
+                                           const std::function<bool(const FieldPath &)> &hasRows, const QString &collParam, SqlParams &params)
+{
+    QString sql;
+    int alias = 0;
+    // A range would scan every row of its field for each candidate: the documents decide on it.
+    for (const int i : narrowingFilters(scan, definition, -1, hasRows)) {
+        const QueryDefinition::Filter &f = definition.filters[size_t(i)];
+        if (isSelective(f.op))
+            sql += QStringLiteral(" AND ") + rowExists(f, kDocumentIndex, QStringLiteral("x%1").arg(alias++), collParam, QStringLiteral("d.id"), params);
     }
-    return matcher.finish(std::move(matched));
+    // The restriction's hint skips documents its predicate would refuse before they are read.
+    return sql + hintCondition(restriction, hasRows, kDocumentIndex, collParam, QStringLiteral("d.id"), params);
+}
+
+std::vector<StoredDocument> PostgresDocumentEngine::readScan(const QString &sql, const ScanPlan &scan, const QueryMatcher &matcher,
+                                                             const ListRestriction &restriction, const SqlParams &params)
+{
+    // A walked page stops once it is full and the key moves on; any other walk reads every
+    // candidate, and the matcher sorts them.
+    const bool walked = scan.limited && scan.driver < 0;
+    const QString statement = walked ? sql + QStringLiteral(" ORDER BY %1 %2 LIMIT ").arg(scan.byId ? QStringLiteral("d.doc_id") : QStringLiteral("o.key"),
+                                                                                          scan.scanDescending ? QStringLiteral("DESC") : QStringLiteral("ASC"))
+                                     : sql;
+    const std::vector<PostgresParam> values = postgresParams(params);
+    // Documents a predicate of the access rules judges are read whole.
+    const bool onlyWanted = capture_ && capture_->decidesAlone(matcher, restriction);
+    const ResourcePath &parent = matcher.definition().collection;
+    PageCollector page(matcher, restriction, walked, scan.pageLimit);
+    return readWindows(page, walked ? firstWindow(scan, matcher.definition(), restriction) : 0, [&](qint64 window) {
+        checkInterrupted();
+        const PostgresResult rows = connection_.exec(walked ? statement + QString::number(window) : statement, values, true);
+        for (int i = 0; i < rows.rows(); ++i) {
+            const QByteArray key = walked ? rows.bytes(i, 7) : QByteArray();
+            if (!page.offer(rows.integer(i, 0), key, [&] { return std::optional<StoredDocument>(documentAt(rows, i, parent, 0, capture_, onlyWanted)); }))
+                break;
+        }
+        return qint64(rows.rows());
+    });
 }
 
 void PostgresDocumentEngine::read(const std::function<void(Reader &)> &work)
@@ -791,7 +569,7 @@ void PostgresDocumentEngine::recordCommit(const QString &account, const QString 
                       {account, commitId, committed, nowMs});
     // Now and then, not at every commit: the age index makes it one short range delete.
     if (recordsWritten_++ % 256 == 0)
-        connection_.defer(QStringLiteral("DELETE FROM commit_log WHERE at_ms < $1"), {nowMs - SqliteDocumentEngine::kCommitRecordKeepMs});
+        connection_.defer(QStringLiteral("DELETE FROM commit_log WHERE at_ms < $1"), {nowMs - CommitMutations::kRecordKeepMs});
 }
 
 namespace {
@@ -827,21 +605,13 @@ void PostgresDocumentEngine::writeDocument(const ResourcePath &path, const std::
     const IndexPlan::Collection *plan = planOf(path.parent());
     const QString docId = path.lastSegment();
     // Only the difference touches the index: changing one field rewrites one row.
-    std::vector<SqliteDocumentEngine::IndexRow> oldRows;
-    if (before)
-        oldRows = sortedRows(before->fields, plan);
-    std::vector<SqliteDocumentEngine::IndexRow> newRows;
-    if (after)
-        newRows = sortedRows(after->fields, plan);
-    std::vector<SqliteDocumentEngine::IndexRow> gone;
-    std::vector<SqliteDocumentEngine::IndexRow> added;
-    std::set_difference(oldRows.begin(), oldRows.end(), newRows.begin(), newRows.end(), std::back_inserter(gone), rowBefore);
-    std::set_difference(newRows.begin(), newRows.end(), oldRows.begin(), oldRows.end(), std::back_inserter(added), rowBefore);
+    const auto [gone, added] = indexRowChange(before ? sortedIndexRows(before->fields, plan) : std::vector<IndexRow>(),
+                                              after ? sortedIndexRows(after->fields, plan) : std::vector<IndexRow>());
     // Every statement is deferred: the commit's rows go out together with its COMMIT. The row is
     // named by collection and id, so none of them waits for another's answer.
-    const auto rowParams = [&](const std::vector<SqliteDocumentEngine::IndexRow> &rows) {
+    const auto rowParams = [&](const std::vector<IndexRow> &rows) {
         std::vector<QString> names, kinds, keys;
-        for (const SqliteDocumentEngine::IndexRow &row : rows) {
+        for (const IndexRow &row : rows) {
             names.push_back(row.field);
             kinds.push_back(QString::number(row.kind));
             keys.push_back(QStringLiteral("\\x") + QString::fromLatin1(row.key.toHex()));
@@ -983,6 +753,16 @@ void PostgresDocumentEngine::commitOnce(const std::vector<Mutation> &mutations, 
 {
     result = {};
     inTransaction_ = true;
+    // A failure of the commit itself (a settled id, a changed document, the guard's refusal) is
+    // the caller's answer; only the database's own failures are worth another attempt.
+    const auto decided = [&final](auto &&work) {
+        try {
+            return work();
+        } catch (...) {
+            final = true;
+            throw;
+        }
+    };
     connection_.transaction([&] {
         std::vector<QString> keys;
         for (const Mutation &mutation : mutations)
@@ -995,95 +775,28 @@ void PostgresDocumentEngine::commitOnce(const std::vector<Mutation> &mutations, 
         lockKeys(keys);
 
         if (!commitId.isEmpty()) {
-            if (const std::optional<bool> known = commitOutcome(caller, commitId)) {
-                if (!*known) {
-                    final = true;
-                    fail(codes::kFailedPrecondition, QStringLiteral("The commit %1 was already settled as not saved.").arg(commitId));
-                }
+            const std::optional<bool> recorded = commitOutcome(caller, commitId);
+            if (decided([&] { return CommitMutations::alreadyApplied(recorded, commitId); })) {
                 result.applied = false;
                 return;
             }
         }
-        qint64 micros = Timestamp::now().microsecondsSinceEpoch();
-        if (micros <= lastCommitMicros_)
-            micros = lastCommitMicros_ + 1;
-        const Timestamp commitTime = Timestamp::fromMicrosecondsSinceEpoch(micros);
-
-        std::vector<ResourcePath> order;
-        std::set<ResourcePath> touched;
-        std::vector<PendingWrite> writes;
+        const qint64 micros = CommitMutations::commitMicros(lastCommitMicros_);
         // Every document the mutations name, read in one statement rather than one each.
-        std::map<ResourcePath, std::optional<StoredDocument>> state = loadDocuments(mutations);
-        const auto current = [&](const ResourcePath &path) -> std::optional<StoredDocument> & {
-            if (touched.insert(path).second)
-                order.push_back(path);
-            return state[path];
-        };
-
-        for (const Mutation &mutation : mutations) {
-            std::optional<StoredDocument> &doc = current(mutation.path);
-            if (mutation.kind == Mutation::Kind::Verify) {
-                const qint64 seen = doc ? doc->version : 0;
-                if (seen != mutation.expectedVersion) {
-                    final = true;
-                    fail(codes::kAborted, QStringLiteral("The document %1 changed after the transaction read it.").arg(mutation.path.toString()));
-                }
-                continue;
-            }
-            std::optional<MapValue> fields = MutationApplier::apply(doc ? std::optional<MapValue>(doc->fields) : std::nullopt, mutation, commitTime);
-            PendingWrite write{mutation.path, doc, std::nullopt};
-            if (fields) {
-                StoredDocument next;
-                next.path = mutation.path;
-                next.fields = std::move(*fields);
-                next.createTime = doc ? doc->createTime : commitTime;
-                next.updateTime = commitTime;
-                next.version = doc ? doc->version : 0;
-                next.createdBy = doc ? doc->createdBy : caller;
-                write.after = next;
-            }
-            doc = write.after;
-            writes.push_back(std::move(write));
-        }
-
+        CommitMutations::State state = loadDocuments(mutations);
+        const CommitMutations applied = decided([&] {
+            return CommitMutations(mutations, caller, Timestamp::fromMicrosecondsSinceEpoch(micros), std::move(state));
+        });
         if (guard) {
-            PgCommitView view(*this, writes, state, result.outbox);
-            try {
-                guard(view);
-            } catch (...) {
-                final = true;
-                throw;
-            }
+            PgCommitView view(*this, applied.writes(), applied.finalState(), result.outbox);
+            decided([&] { guard(view); });
         }
-
-        // Only the final state of each document is written, in the order first touched.
-        std::map<ResourcePath, std::optional<StoredDocument>> initial;
-        for (const PendingWrite &w : writes)
-            initial.emplace(w.path, w.before);
         std::vector<ResourcePath> changed;
-        for (const ResourcePath &path : order) {
-            const auto it = initial.find(path);
-            if (it == initial.end())
-                continue; // only verified
-            if (!it->second && !state[path])
-                continue;
-            writeDocument(path, it->second, state[path]);
+        applied.forEachWrite([&](const ResourcePath &path, const std::optional<StoredDocument> &before, const std::optional<StoredDocument> &after) {
+            writeDocument(path, before, after);
             changed.push_back(path);
-        }
-        const qint64 leaseUntil = BackendClock::nowMs() + kLeaseMs;
-        for (size_t i = 0; i < result.outbox.size(); ++i) {
-            const OutboxEntry &entry = result.outbox[i];
-            // Claimed by this server, which runs it as soon as the commit returns. The number
-            // comes back with the COMMIT; `result` outlives the transaction.
-            OutboxEntry *numbered = &result.outbox[i];
-            connection_.defer(
-                QStringLiteral("INSERT INTO trigger_outbox(trigger, path, before, after, created_by, written_by, claimed_by, lease_until)"
-                               " VALUES ($1, $2, $3, $4, $5, $6, $7, $8) RETURNING id"),
-                {entry.trigger, entry.path.toString(), entry.before ? PostgresParam::binary(ValueCodec::encodeFields(*entry.before)) : PostgresParam::null(),
-                 PostgresParam::binary(entry.deleted ? QByteArray() : ValueCodec::encodeFields(entry.after)), entry.createdBy,
-                 entry.writtenBy, holder_, leaseUntil},
-                [numbered](const PostgresResult &id) { numbered->id = id.integer(0, 0); });
-        }
+        });
+        writeOutbox(result.outbox);
         if (!commitId.isEmpty())
             recordCommit(caller, commitId, true);
         logChanges(changed);
@@ -1091,6 +804,23 @@ void PostgresDocumentEngine::commitOnce(const std::vector<Mutation> &mutations, 
     });
     // Inside a group the writes are still waiting: they go with the savepoint's release.
     inTransaction_ = false;
+}
+
+void PostgresDocumentEngine::writeOutbox(std::vector<OutboxEntry> &outbox)
+{
+    const qint64 leaseUntil = BackendClock::nowMs() + kLeaseMs;
+    for (OutboxEntry &entry : outbox) {
+        // Claimed by this server, which runs it as soon as the commit returns. The number comes
+        // back with the COMMIT; the commit's result outlives the transaction.
+        OutboxEntry *numbered = &entry;
+        connection_.defer(
+            QStringLiteral("INSERT INTO trigger_outbox(trigger, path, before, after, created_by, written_by, claimed_by, lease_until)"
+                           " VALUES ($1, $2, $3, $4, $5, $6, $7, $8) RETURNING id"),
+            {entry.trigger, entry.path.toString(), entry.before ? PostgresParam::binary(ValueCodec::encodeFields(*entry.before)) : PostgresParam::null(),
+             PostgresParam::binary(entry.deleted ? QByteArray() : ValueCodec::encodeFields(entry.after)), entry.createdBy, entry.writtenBy, holder_,
+             leaseUntil},
+            [numbered](const PostgresResult &id) { numbered->id = id.integer(0, 0); });
+    }
 }
 
 void PostgresDocumentEngine::logChanges(const std::vector<ResourcePath> &changed)

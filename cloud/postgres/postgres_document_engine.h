@@ -2,6 +2,7 @@
 
 #include "cloud/documents/document_engine.h"
 #include "cloud/documents/index_plan.h"
+#include "cloud/documents/query_planner.h"
 #include "cloud/postgres/postgres_connection.h"
 
 #include <atomic>
@@ -91,15 +92,23 @@ private:
     void refreshCancel();
 
     const IndexPlan::Collection *planOf(const ResourcePath &collection) const;
-    bool indexed(const IndexPlan::Collection *plan, const ResourcePath &collection, const FieldPath &field);
     qint64 collectionId(const QString &collectionPath, bool create);
 
     std::optional<StoredDocument> loadDocument(const ResourcePath &path);
     // The documents `mutations` name, as they are now (none where a path holds none).
     std::map<ResourcePath, std::optional<StoredDocument>> loadDocuments(const std::vector<Mutation> &mutations);
     std::vector<StoredDocument> runQuery(const QueryMatcher &matcher, const ListRestriction &restriction);
+    // The statement of a query's walk: the documents of its candidates, and on a walked page each
+    // row's sort key last, in the walk's order.
+    static QString scanStatement(const ScanPlan &scan, const QueryDefinition &definition, const QString &collParam, SqlParams &params);
+    // Every other selective condition the index rows answer, and the restriction's hints.
+    static QString narrowScan(const ScanPlan &scan, const QueryDefinition &definition, const ListRestriction &restriction,
+                              const std::function<bool(const FieldPath &)> &hasRows, const QString &collParam, SqlParams &params);
+    // Runs the walk (window by window on a page) and confirms the candidates.
+    std::vector<StoredDocument> readScan(const QString &sql, const ScanPlan &scan, const QueryMatcher &matcher, const ListRestriction &restriction,
+                                         const SqlParams &params);
     std::vector<ResourcePath> descendantPaths(const ResourcePath &document);
-    // Whether an equality-like filter matches few enough index rows to drive a page.
+    // Whether a filter matches few enough index rows to drive a page.
     bool drivesLimitedQuery(qint64 coll, const QueryDefinition::Filter &filter);
 
     // Fills `result`, which must outlive the call: the outbox entries' numbers are written into it
@@ -107,6 +116,8 @@ private:
     // statement that follows).
     void commitOnce(const std::vector<Mutation> &mutations, const QString &caller, const CommitGuard &guard, const QString &commitId, bool &final,
                     CommitResult &result);
+    // Records the trigger runs a commit's guard enqueued, claimed by this server.
+    void writeOutbox(std::vector<OutboxEntry> &outbox);
     // Numbers the written paths in the change log and wakes the other servers, last in a commit.
     void logChanges(const std::vector<ResourcePath> &changed);
     // Takes the advisory locks of `keys` in the one order every server uses.
@@ -126,7 +137,7 @@ private:
     pg_cancel *cancel_ = nullptr;
     int cancelBackend_ = 0;
     std::unordered_map<QString, qint64> collectionIds_;
-    std::set<std::pair<QString, QString>> reportedUnindexed_;
+    IndexedFields indexed_;
     bool inTransaction_ = false;
     qint64 readBudgetMs_ = 0;
     std::atomic<bool> interrupted_{false};
