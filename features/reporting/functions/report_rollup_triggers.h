@@ -7,6 +7,8 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <vector>
+
 namespace features::reporting {
 
 // The back end keeps a rollup document for every week and month of a firm (ReportingSummary::
@@ -47,7 +49,10 @@ public:
 
     static void registerIn(cloud::TriggerRegistry &registry);
 
-    // The trigger's run for one committed write.
+    // The trigger's run for committed writes: the runs waiting together are one, and mark their
+    // periods in one transaction per firm.
+    static QCoro::Task<void> markTouchedPeriodsOf(std::vector<cloud::TriggerEvent> events);
+    // The same for one write.
     static QCoro::Task<void> markTouchedPeriods(cloud::TriggerEvent event);
     static QCoro::Task<void> markRateChange(cloud::TriggerEvent event);
     // Marks the missing and outdated rollups of every firm of `store` and rebuilds them.
