@@ -197,6 +197,50 @@ TEST_F(ReportRollupTriggerTest, ARepeatedRunAndABurstOfWritesLeaveTheSameFigures
     EXPECT_TRUE(queueIsEmpty());
 }
 
+// A back end that stops in the middle of a burst, after its marks were committed and before the
+// rebuild they start ran, loses nothing: the marks are in the store, and the next start rebuilds
+// them.
+TEST_F(ReportRollupTriggerTest, MarksLeftByAStopBeforeTheRebuildAreRebuiltAtTheNextStart)
+{
+    const Script script = Script::make();
+    QCoro::waitFor(script.write(*store, rootPath(kFirm)));
+    QCoro::waitFor(store->doc(QStringLiteral("global_users/founder")).set({{"companyId", kFirm}, {"productId", QStringLiteral("modular_tank")}}));
+    settle();
+    ASSERT_EQ(rollups(), expectedRollups());
+
+    // The burst: A2 cancelled, O3 removed, then the back end stops before rebuilding.
+    triggers->unregisterTrigger(ReportRollupTriggers::kRebuildReportRollups);
+    Order a2 = script.orders[1];
+    a2.status = OrderStatus::cancelled;
+    putOrder(a2);
+    QCoro::waitFor(store->doc(rootPath(kFirm) + QStringLiteral("/offers/O3")).deleteDocument());
+    settle();
+    store.reset();
+    triggers.reset();
+    {
+        cloud::DocumentStore stopped = cloud::DocumentStore::openUnchecked(dir.filePath(QStringLiteral("firm.sqlite3")));
+        const cloud::DocumentSnapshot queue = QCoro::waitFor(stopped.doc(rootPath(kFirm) + QStringLiteral("/report_rollup_queue/pending")).get());
+        ASSERT_TRUE(queue.get(QStringLiteral("periods")).isMap());
+        const cloud::MapValue marks = queue.get(QStringLiteral("periods")).toMap();
+        for (const char *period : {"week_2025-W02", "week_2025-W03", "month_2025-01"})
+            EXPECT_TRUE(marks.count(QString::fromLatin1(period))) << period;
+    }
+
+    // The next start, on the same file.
+    triggers = std::make_shared<cloud::TriggerRegistry>();
+    ReportRollupTriggers::registerIn(*triggers);
+    auto backend = std::make_shared<cloud::LocalDocumentBackend>(
+        cloud::StorageFactory::documentEngine(QString::fromLatin1(cloud::StorageFactory::kEmbeddedEngine), dir.filePath(QStringLiteral("firm.sqlite3"))),
+        nullptr, QString(), triggers);
+    store.emplace(cloud::DocumentStore(backend));
+    triggers->sweep(backend);
+    settle();
+    const std::map<QString, ReportingSummary> now = rollups();
+    EXPECT_EQ(now.at(QStringLiteral("week_2025-W03")).offers.count, 0);
+    EXPECT_EQ(now.at(QStringLiteral("week_2025-W02")).orders.count, expectedRollups().at(QStringLiteral("week_2025-W02")).orders.count - 1);
+    EXPECT_TRUE(queueIsEmpty());
+}
+
 TEST_F(ReportRollupTriggerTest, AtStartMissingAndOutdatedRollupsAreRebuiltOnce)
 {
     // Records written while no trigger ran, a rollup with wrong figures, one of an older
@@ -277,12 +321,13 @@ TEST_F(ReportRollupTriggerTest, RollupsEqualAFullAggregationOverRandomHistories)
         QCoro::waitFor(store->doc(rootPath(kFirm) + QLatin1Char('/') + relativePath).deleteDocument());
     };
 
-    for (int i = 0; i < 60; ++i) {
+    // Many chains: a first offer converted only through one of its revisions is common.
+    for (int i = 0; i < 80; ++i) {
         Offer offer = scriptOffer("", anyTime(), 0.5 * (1 + pick(40)), pick(4) - 1, pick(3) == 0);
         offer.id = QStringLiteral("offer-%1").arg(i);
-        if (i >= 10 && pick(3) == 0) {
+        if (i >= 30 && pick(3) != 0) {
             offer.isRevision = true;
-            offer.rootOfferId = QStringLiteral("offer-%1").arg(pick(10));
+            offer.rootOfferId = QStringLiteral("offer-%1").arg(pick(30));
         }
         if (pick(8) == 0)
             offer.linkedOrderId = QStringLiteral("linked-%1").arg(i);
@@ -309,6 +354,21 @@ TEST_F(ReportRollupTriggerTest, RollupsEqualAFullAggregationOverRandomHistories)
         orders[order.id] = order;
     }
 
+    // A burst marks most periods at once; each period is also rebuilt alone (its mark the only
+    // one), from the records its own index names.
+    const auto rebuildEachAlone = [&] {
+        for (ReportingPeriodType type : {ReportingPeriodType::week, ReportingPeriodType::month}) {
+            ReportingPeriod period = ReportingPeriodResolver::resolve(utc(1, 1, 0).addDays(-40), type);
+            for (int step = 0; step < 30; ++step, period = ReportingPeriodResolver::next(period)) {
+                cloud::MapValue marks;
+                marks[ReportingService::rollupDocumentId(period)] = cloud::Value(qint64(1));
+                cloud::MapValue queue;
+                queue[QStringLiteral("periods")] = cloud::Value(marks);
+                put(QStringLiteral("report_rollup_queue/pending"), queue);
+                settle();
+            }
+        }
+    };
     const auto checkAgainstFullAggregation = [&](const char *when) {
         SCOPED_TRACE(when);
         const QList<Offer> allOffers = [&] { QList<Offer> list; for (const auto &[id, offer] : offers) list << offer; return list; }();
@@ -333,6 +393,11 @@ TEST_F(ReportRollupTriggerTest, RollupsEqualAFullAggregationOverRandomHistories)
         }
         EXPECT_TRUE(queueIsEmpty());
     };
+    const auto check = [&](const char *when) {
+        checkAgainstFullAggregation(when);
+        rebuildEachAlone();
+        checkAgainstFullAggregation(QByteArray(QByteArray(when) + " and each period rebuilt alone").constData());
+    };
 
     putRates();
     for (const auto &[id, offer] : offers)
@@ -343,7 +408,7 @@ TEST_F(ReportRollupTriggerTest, RollupsEqualAFullAggregationOverRandomHistories)
             putRecord(newRecord(order, 0));
     }
     settle();
-    checkAgainstFullAggregation("as written");
+    check("as written");
 
     // Waves of changes, each written as a burst: cancellations, reactivations, more stages, another
     // active offer, moved dates and approvals, new revisions of a record, removals, new rates.
@@ -418,7 +483,7 @@ TEST_F(ReportRollupTriggerTest, RollupsEqualAFullAggregationOverRandomHistories)
             putRates();
         }
         settle();
-        checkAgainstFullAggregation(QStringLiteral("wave %1").arg(wave).toUtf8().constData());
+        check(QStringLiteral("wave %1").arg(wave).toUtf8().constData());
     }
 }
 
