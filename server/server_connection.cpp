@@ -559,6 +559,7 @@ QCoro::Task<QJsonObject> ServerConnection::dispatch(QString op, QJsonObject requ
                                                                              loop_.accounts(), server_.secrets(), server_.triggers());
             // Their commits take their turn at the writer, in its groups.
             invoker->setCommitter(server_.committer());
+            invoker->useEngine(loop_.engine());
             invoker_ = std::move(invoker);
         }
         auto invoking = invokeThenNotify(invoker_, &server_, name, data, callId);

@@ -112,7 +112,8 @@ void EmbeddedCallableInvoker::setCommitter(LocalDocumentBackend::Committer commi
 std::shared_ptr<LocalDocumentBackend> EmbeddedCallableInvoker::store()
 {
     if (!store_) {
-        engine_ = StorageFactory::documentEngine(callerStore_->storageEngine(), callerStore_->databaseFile());
+        if (!engine_)
+            engine_ = StorageFactory::documentEngine(callerStore_->storageEngine(), callerStore_->databaseFile());
         store_ = std::make_shared<LocalDocumentBackend>(std::make_unique<CallStampingEngine>(engine_, nullptr), nullptr, QString(), triggers_);
         if (committer_)
             store_->setCommitter(committer_);

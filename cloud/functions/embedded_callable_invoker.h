@@ -45,6 +45,10 @@ public:
     // answer) are applied: the server's writer, in its groups, like its clients' commits. Unset,
     // each commits at once on the calling thread.
     void setCommitter(LocalDocumentBackend::Committer committer);
+    // The engine the calls read (and, without a committer, commit) through: one the host keeps
+    // open on this thread already, instead of one opened for this invoker at its first call
+    // (which costs a connection and its checks per client). Set before the first call.
+    void useEngine(std::shared_ptr<DocumentEngine> engine) { engine_ = std::move(engine); }
 
 private:
     // The rule-free handle on the back end's store, on which the calls' own handles are made.
