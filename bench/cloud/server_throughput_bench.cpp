@@ -21,7 +21,9 @@
 //      both storages; the anchors, in turn, are a PostgreSQL upsert of the same offer into a
 //      table with the same indexes, and the same with the firm's two rollup rows counted in the
 //      same transaction. Then a burst of 30,000 offers from 64 clients, and how long the server
-//      takes after its last answer until the rollups are current and until it is idle.
+//      takes after its last answer until the rollups are current (the firm's week and month
+//      rollups read at least as late as that answer, no rollup run or mark left) and until it
+//      is idle.
 //   6. memory: the server's resident memory idle, then 12 clients each committing one request
 //      of nearly 16 MiB (the largest the server takes) at once, then after 30 s of idleness; the
 //      anchor is the idle server itself (target: within 1.5 times).

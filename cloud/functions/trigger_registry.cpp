@@ -429,13 +429,17 @@ void TriggerRegistry::settle(Run run, const std::optional<QString> &failure)
     });
 }
 
-QCoro::Task<std::optional<QString>> TriggerRegistry::runOne(Handler handler, TriggerEvent event)
+namespace {
+
+// The failure's description, none when `work` succeeded. The try block lives here, outside the
+// drain loop: the compiler we ship with mislays the frame of a coroutine whose loop holds a try
+// block around co_await.
+template<typename Work>
+QCoro::Task<std::optional<QString>> guarded(Work work)
 {
-    // The try block lives here, outside the drain loop: the compiler we ship with mislays the
-    // frame of a coroutine whose loop holds a try block around co_await.
     std::exception_ptr failure;
     try {
-        co_await handler(std::move(event));
+        co_await work();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -444,17 +448,16 @@ QCoro::Task<std::optional<QString>> TriggerRegistry::runOne(Handler handler, Tri
     co_return describe(failure);
 }
 
+} // namespace
+
+QCoro::Task<std::optional<QString>> TriggerRegistry::runOne(Handler handler, TriggerEvent event)
+{
+    return guarded([handler = std::move(handler), event = std::move(event)]() mutable { return handler(std::move(event)); });
+}
+
 QCoro::Task<std::optional<QString>> TriggerRegistry::runBatch(BatchHandler handler, std::vector<TriggerEvent> events)
 {
-    std::exception_ptr failure;
-    try {
-        co_await handler(std::move(events));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure)
-        co_return std::nullopt;
-    co_return describe(failure);
+    return guarded([handler = std::move(handler), events = std::move(events)]() mutable { return handler(std::move(events)); });
 }
 
 void TriggerRegistry::finishRun()
