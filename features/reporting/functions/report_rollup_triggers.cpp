@@ -337,36 +337,32 @@ DecodedFirms &decodedFirms()
     return firms;
 }
 
-void link(Links &links, const QString &key, const QString &id, bool add)
+// Adds `id` to the set under `key`, or takes it out, the set with it once empty.
+template<typename Map>
+void file(Map &map, const QString &key, const QString &id, bool add)
 {
-    if (key.isEmpty())
-        return;
     if (add) {
-        links[key].insert(id);
+        map[key].insert(id);
         return;
     }
-    const auto found = links.find(key);
-    if (found == links.end())
+    const auto found = map.find(key);
+    if (found == map.end())
         return;
     found->second.erase(id);
     if (found->second.empty())
-        links.erase(found);
+        map.erase(found);
+}
+
+void link(Links &links, const QString &key, const QString &id, bool add)
+{
+    if (!key.isEmpty())
+        file(links, key, id, add);
 }
 
 void place(PeriodIndex &index, const PeriodIds &periods, const QString &id, bool add)
 {
-    for (const QString &period : periods) {
-        if (add) {
-            index[period].insert(id);
-            continue;
-        }
-        const auto found = index.find(period);
-        if (found == index.end())
-            continue;
-        found->second.erase(id);
-        if (found->second.empty())
-            index.erase(found);
-    }
+    for (const QString &period : periods)
+        file(index, period, id, add);
 }
 
 PeriodIds periodsOf(const Offer &offer)
