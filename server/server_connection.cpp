@@ -554,8 +554,12 @@ QCoro::Task<QJsonObject> ServerConnection::dispatch(QString op, QJsonObject requ
         const cloud::MapValue data = cloud::WireCodec::decodeFields(request.value(QStringLiteral("data")));
         if (!invoker_) {
             // The functions commit on a handle of their own, each commit with its call's record.
-            invoker_ = std::make_shared<cloud::EmbeddedCallableInvoker>(server_.registry(), identity_, cloud::DocumentStore(client_),
-                                                                         loop_.accounts(), server_.secrets(), server_.triggers());
+            auto invoker = std::make_shared<cloud::EmbeddedCallableInvoker>(server_.registry(), identity_, cloud::DocumentStore(client_),
+                                                                             loop_.accounts(), server_.secrets(), server_.triggers());
+            // Their commits take their turn at the writer, in its groups.
+            invoker->setCommitter(server_.committer());
+            invoker->useEngine(loop_.engine());
+            invoker_ = std::move(invoker);
         }
         auto invoking = invokeThenNotify(invoker_, &server_, name, data, callId);
         const cloud::MapValue answer = co_await whileAlive(this, std::move(invoking));

@@ -21,7 +21,9 @@
 //      both storages; the anchors, in turn, are a PostgreSQL upsert of the same offer into a
 //      table with the same indexes, and the same with the firm's two rollup rows counted in the
 //      same transaction. Then a burst of 30,000 offers from 64 clients, and how long the server
-//      takes after its last answer until the rollups are current and until it is idle.
+//      takes after its last answer until the rollups are current (the firm's week and month
+//      rollups read at least as late as that answer, no rollup run or mark left) and until it
+//      is idle.
 //   6. memory: the server's resident memory idle, then 12 clients each committing one request
 //      of nearly 16 MiB (the largest the server takes) at once, then after 30 s of idleness; the
 //      anchor is the idle server itself (target: within 1.5 times).
@@ -59,7 +61,12 @@
 #include "cloud/remote/wire_codec.h"
 #include "cloud/remote/wire_protocol.h"
 #include "cloud/storage_factory.h"
+#include "core/models/organization_settings.h"
+#include "features/calculator/services/bom_calculator_service.h"
+#include "features/calculator/services/calculator_settings.h"
 #include "features/offers/models/offer.h"
+#include "features/reporting/services/reporting_service.h"
+#include "features/reporting/utils/reporting_period_resolver.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -85,6 +92,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -1476,9 +1484,26 @@ private:
     }
 
     // Each client's next offer: made by it, shown to the next writer, dated now.
+    // The volume the back end gives the offer's tank in a firm of default settings, which it
+    // checks every offer's against; a few tank sizes, worked out once per driving thread.
+    static double tankVolume(const features::offers::Offer &o)
+    {
+        thread_local std::map<std::array<qint64, 6>, double> volumes;
+        const std::array<qint64, 6> key{o.aFull, o.bFull, o.hFull, o.aHalf, o.bHalf, o.hHalf};
+        if (const auto found = volumes.find(key); found != volumes.end())
+            return found->second;
+        const core::OrganizationSettings firm = core::OrganizationSettings::defaults();
+        const features::calculator::CalculatorSettings::Scope scope({firm.fullModuleWidth(), firm.fullModuleLength(), firm.halfModuleWidth()},
+                                                                    firm.eurRate());
+        const double volume = features::calculator::BomCalculatorService(o.toTankParameters(), firm.thicknessRules()).volumeM3();
+        volumes.emplace(key, volume);
+        return volume;
+    }
+
     static features::offers::Offer writtenOffer(const QString &series, int client, qint64 k)
     {
         features::offers::Offer o = offer(int(k % kOfferCount));
+        o.volume = tankVolume(o);
         o.id = QStringLiteral("%1-%2-%3").arg(series).arg(client).arg(k);
         o.offerNumber = o.id;
         o.createdByUserId = writerUid(client);
@@ -1493,6 +1518,8 @@ private:
         data[QStringLiteral("offer")] = cloud::Value(o.toFirestore());
         const QJsonObject request{{QStringLiteral("op"), QString::fromLatin1(wire::kOpCall)},
                                   {QStringLiteral("name"), QStringLiteral("createOffer")},
+                                  // Each call its own, as the application's are: the server runs a call once per id.
+                                  {QStringLiteral("callId"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
                                   {QStringLiteral("data"), cloud::WireCodec::encodeFields(data)},
                                   {QStringLiteral("id"), 0}};
         return QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact)).replace(QStringLiteral("\"id\":0"), QStringLiteral("\"id\":%1"));
@@ -1657,7 +1684,29 @@ private:
                 .arg(double(burst) / (double(last - started) / 1e9), 0, 'f', 0)
                 .arg(failures->load())
                 .arg(mark.since()));
+        // The last answer's effect: the firm's rollups of the week and the month the burst's offers
+        // fall in, counted from records at least as new as the store after that answer (each
+        // rollup carries the change sequence it was read at).
+        const qint64 lastSequence = side.store->engine().latestSequence();
+        const cloud::Timestamp lastDate = cloud::Timestamp::now();
+        QStringList lastRollups;
+        for (const auto type : {features::reporting::ReportingPeriodType::week, features::reporting::ReportingPeriodType::month}) {
+            lastRollups << QStringLiteral("companies/c2/modular_tank/root/report_rollups/") +
+                    features::reporting::ReportingService::rollupDocumentId(features::reporting::ReportingPeriodResolver::resolve(lastDate, type));
+        }
+        const auto rollupsHoldTheLastWrite = [&side, &lastRollups, lastSequence] {
+            bool current = true;
+            side.store->engine().read([&](cloud::DocumentEngine::Reader &reader) {
+                for (const QString &path : lastRollups) {
+                    const std::optional<cloud::StoredDocument> rollup = reader.get(cloud::ResourcePath::document(path));
+                    const auto found = rollup ? rollup->fields.find(QStringLiteral("sourceSequence")) : cloud::MapValue::const_iterator();
+                    current = current && rollup && found != rollup->fields.end() && found->second.isInteger() && found->second.toInteger() >= lastSequence;
+                }
+            });
+            return current;
+        };
         // Idle: nothing left in the outbox and the server below a twentieth of a core over 200 ms.
+        // Current: the rollups hold the last write, no rollup run is left and no mark waits.
         qint64 rollupsAt = 0;
         qint64 idleAt = 0;
         std::array<qint64, 3> seen{};
@@ -1667,7 +1716,7 @@ private:
             spin(200);
             const double busy = (processCpuSeconds(side.pid) - cpu) / 0.2;
             seen = side.backlog();
-            if (rollupsAt == 0 && seen[1] == 0 && seen[2] == 0)
+            if (rollupsAt == 0 && seen[1] == 0 && seen[2] == 0 && rollupsHoldTheLastWrite())
                 rollupsAt = nowNs();
             if (idleAt == 0 && seen[0] == 0 && busy < 0.05)
                 idleAt = nowNs();

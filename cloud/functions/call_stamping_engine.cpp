@@ -26,36 +26,46 @@ void CallStampingEngine::read(const std::function<void(Reader &)> &work)
     engine_->read(work);
 }
 
+std::vector<Mutation> CallStampingEngine::stamped(const std::vector<Mutation> &mutations, const CallLedger::Stamp &stamp)
+{
+    std::vector<Mutation> stamped = mutations;
+    for (Mutation &mutation : stamp.mutations(BackendClock::nowMs()))
+        stamped.push_back(std::move(mutation));
+    return stamped;
+}
+
+std::exception_ptr CallStampingEngine::refusal(DocumentEngine &engine, CallLedger::Stamp &stamp, std::exception_ptr failure)
+{
+    if (stamp.owned)
+        return failure;
+    // A refused first commit: the call's own conflict, or another run that holds the record.
+    bool taken = false;
+    engine.read([&](Reader &reader) {
+        const std::optional<StoredDocument> record = reader.get(stamp.record);
+        taken = record.has_value();
+    });
+    if (!taken)
+        return failure;
+    stamp.lost = true;
+    // Not "aborted": a transaction would only try again and meet the same record.
+    return std::make_exception_ptr(BackEndException(QString::fromLatin1(functions::kPlugin), QString::fromLatin1(codes::kFailedPrecondition),
+                                                    QStringLiteral("Another run of this call is saving it.")));
+}
+
 DocumentEngine::CommitResult CallStampingEngine::commit(const std::vector<Mutation> &mutations, const QString &caller,
                                                         const CommitGuard &guard, const QString &commitId)
 {
     if (!stamp_ || mutations.empty())
         return engine_->commit(mutations, caller, guard, commitId);
-    std::vector<Mutation> stamped = mutations;
-    for (Mutation &mutation : stamp_->mutations(BackendClock::nowMs()))
-        stamped.push_back(std::move(mutation));
     std::exception_ptr failure;
     try {
-        CommitResult result = engine_->commit(stamped, caller, guard, commitId);
+        CommitResult result = engine_->commit(stamped(mutations, *stamp_), caller, guard, commitId);
         stamp_->owned = true;
         return result;
     } catch (const BackEndException &) {
-        if (stamp_->owned)
-            throw;
         failure = std::current_exception();
     }
-    // A refused first commit: the call's own conflict, or another run that holds the record.
-    bool taken = false;
-    engine_->read([&](Reader &reader) {
-        const std::optional<StoredDocument> record = reader.get(stamp_->record);
-        taken = record.has_value();
-    });
-    if (!taken)
-        std::rethrow_exception(failure);
-    stamp_->lost = true;
-    // Not "aborted": a transaction would only try again and meet the same record.
-    throw BackEndException(QString::fromLatin1(functions::kPlugin), QString::fromLatin1(codes::kFailedPrecondition),
-                            QStringLiteral("Another run of this call is saving it."));
+    std::rethrow_exception(refusal(*engine_, *stamp_, failure));
 }
 
 bool CallStampingEngine::settleCommit(const QString &account, const QString &commitId)

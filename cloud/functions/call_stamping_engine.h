@@ -33,6 +33,12 @@ public:
     void setReadBudget(qint64 milliseconds) override;
     void interrupt() override;
 
+    // `mutations` with the call's record, as every commit of the run writes them.
+    static std::vector<Mutation> stamped(const std::vector<Mutation> &mutations, const CallLedger::Stamp &stamp);
+    // What a refused commit of the run throws: `failure` itself, unless another run of the same
+    // call created the record first (read through `engine`): the stamp then says so.
+    static std::exception_ptr refusal(DocumentEngine &engine, CallLedger::Stamp &stamp, std::exception_ptr failure);
+
 private:
     std::shared_ptr<DocumentEngine> engine_;
     std::shared_ptr<CallLedger::Stamp> stamp_;

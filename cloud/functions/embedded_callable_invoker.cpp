@@ -102,14 +102,47 @@ EmbeddedCallableInvoker::EmbeddedCallableInvoker(std::shared_ptr<FunctionRegistr
 
 EmbeddedCallableInvoker::~EmbeddedCallableInvoker() = default;
 
+void EmbeddedCallableInvoker::setCommitter(LocalDocumentBackend::Committer committer)
+{
+    committer_ = std::move(committer);
+    if (store_)
+        store_->setCommitter(committer_);
+}
+
 std::shared_ptr<LocalDocumentBackend> EmbeddedCallableInvoker::store()
 {
     if (!store_) {
-        engine_ = StorageFactory::documentEngine(callerStore_->storageEngine(), callerStore_->databaseFile());
+        if (!engine_)
+            engine_ = StorageFactory::documentEngine(callerStore_->storageEngine(), callerStore_->databaseFile());
         store_ = std::make_shared<LocalDocumentBackend>(std::make_unique<CallStampingEngine>(engine_, nullptr), nullptr, triggers_);
+        if (committer_)
+            store_->setCommitter(committer_);
     }
     return store_;
 }
+
+namespace {
+
+// A commit of a call's run through the host's committer, with the call's record in it, as
+// CallStampingEngine::commit makes one on the engine itself.
+QCoro::Task<DocumentEngine::CommitOutcome> stampedCommit(LocalDocumentBackend::Committer through, std::shared_ptr<CallLedger::Stamp> stamp,
+                                                         std::shared_ptr<DocumentEngine> engine, DocumentEngine::CommitRequest request)
+{
+    const bool writes = !request.mutations.empty();
+    if (writes)
+        request.mutations = CallStampingEngine::stamped(request.mutations, *stamp);
+    QCoro::Task<DocumentEngine::CommitOutcome> applying = through(std::move(request));
+    DocumentEngine::CommitOutcome outcome = co_await applying;
+    if (!writes)
+        co_return outcome;
+    if (!outcome.failure)
+        stamp->owned = true;
+    else
+        outcome.failure = CallStampingEngine::refusal(*engine, *stamp, outcome.failure);
+    co_return outcome;
+}
+
+} // namespace
 
 QCoro::Task<MapValue> EmbeddedCallableInvoker::invoke(QString name, MapValue data, QString callId)
 {
@@ -167,6 +200,11 @@ QCoro::Task<CallLedger::Outcome> EmbeddedCallableInvoker::settle(FunctionRegistr
     const std::shared_ptr<CallLedger::Stamp> stamp = registry_->calls()->newRun(caller.uid, callId, name);
     auto callStore = std::make_shared<LocalDocumentBackend>(std::make_unique<CallStampingEngine>(engine_, stamp), nullptr, triggers_);
     callStore->runTriggersThrough(own);
+    if (committer_) {
+        callStore->setCommitter([through = committer_, stamp, engine = engine_](DocumentEngine::CommitRequest request) {
+            return stampedCommit(through, stamp, engine, std::move(request));
+        });
+    }
     QCoro::Task<CallLedger::Outcome> running =
         runOnce(std::move(handler), requestFor(caller, std::move(data), DocumentStore(callStore), *callerStore_, secrets_, accounts_), stamp, name);
     const CallLedger::Outcome outcome = co_await running;
@@ -191,7 +229,8 @@ QCoro::Task<CallLedger::Outcome> EmbeddedCallableInvoker::runOnce(FunctionRegist
     }
     const CallLedger::Outcome outcome = failure ? outcomeOf(failure, name) : answered(std::move(answer));
     if (stamp->owned) {
-        record(*stamp, outcome, name);
+        QCoro::Task<void> recording = record(stamp, outcome, name);
+        co_await recording;
         if (registry_->calls()->pruneDue()) {
             std::exception_ptr failed;
             try {
@@ -207,32 +246,41 @@ QCoro::Task<CallLedger::Outcome> EmbeddedCallableInvoker::runOnce(FunctionRegist
     co_return outcome;
 }
 
-void EmbeddedCallableInvoker::record(const CallLedger::Stamp &stamp, const CallLedger::Outcome &outcome, const QString &name)
+QCoro::Task<std::optional<std::pair<QString, QString>>> EmbeddedCallableInvoker::putRecord(std::shared_ptr<CallLedger::Stamp> stamp,
+                                                                                            CallLedger::Outcome kept)
 {
-    const auto put = [&](const CallLedger::Outcome &kept) {
-        Mutation finished;
-        finished.kind = Mutation::Kind::Set;
-        finished.path = stamp.record;
-        finished.data = CallLedger::finishedRecord(stamp, kept, BackendClock::nowMs());
-        store()->commitNow({finished});
-    };
+    Mutation finished;
+    finished.kind = Mutation::Kind::Set;
+    finished.path = stamp->record;
+    finished.data = CallLedger::finishedRecord(*stamp, kept, BackendClock::nowMs());
+    std::optional<std::pair<QString, QString>> failure;
     try {
-        put(outcome);
-        return;
+        QCoro::Task<> committing = store()->commit({finished});
+        co_await committing;
     } catch (const BackEndException &e) {
-        if (e.code() != QLatin1String(codes::kInvalidArgument)) {
-            // The record stays "running": a retry hears that the answer was lost.
-            qDebug().noquote() << QStringLiteral("Function %1: its answer could not be recorded: %2").arg(name, e.message());
-            return;
-        }
+        failure.emplace(e.code(), e.message());
+    }
+    co_return failure;
+}
+
+QCoro::Task<void> EmbeddedCallableInvoker::record(std::shared_ptr<CallLedger::Stamp> stamp, CallLedger::Outcome outcome, QString name)
+{
+    QCoro::Task<std::optional<std::pair<QString, QString>>> putting = putRecord(stamp, outcome);
+    const std::optional<std::pair<QString, QString>> failed = co_await putting;
+    if (!failed)
+        co_return;
+    if (failed->first != QLatin1String(codes::kInvalidArgument)) {
+        // The record stays "running": a retry hears that the answer was lost.
+        qDebug().noquote() << QStringLiteral("Function %1: its answer could not be recorded: %2").arg(name, failed->second);
+        co_return;
     }
     // An answer larger than a document holds: the retry learns that the call ran.
-    try {
-        put(CallLedger::Outcome::failure(QString::fromLatin1(codes::kAborted),
-                                         QStringLiteral("The call ran, but its answer was too large to keep for a repeat of it.")));
-    } catch (const BackEndException &e) {
-        qDebug().noquote() << QStringLiteral("Function %1: its answer could not be recorded: %2").arg(name, e.message());
-    }
+    QCoro::Task<std::optional<std::pair<QString, QString>>> puttingInstead = putRecord(
+        stamp, CallLedger::Outcome::failure(QString::fromLatin1(codes::kAborted),
+                                            QStringLiteral("The call ran, but its answer was too large to keep for a repeat of it.")));
+    const std::optional<std::pair<QString, QString>> failedAgain = co_await puttingInstead;
+    if (failedAgain)
+        qDebug().noquote() << QStringLiteral("Function %1: its answer could not be recorded: %2").arg(name, failedAgain->second);
 }
 
 QCoro::Task<CallLedger::Outcome> EmbeddedCallableInvoker::awaitRecordedRun(ResourcePath record, QString name)

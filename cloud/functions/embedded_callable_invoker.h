@@ -2,6 +2,7 @@
 
 #include "cloud/caller_identity.h"
 #include "cloud/cloud_export.h"
+#include "cloud/documents/local_document_backend.h"
 #include "cloud/functions/call_ledger.h"
 #include "cloud/functions/callable_invoker.h"
 #include "cloud/functions/function_registry.h"
@@ -10,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace cloud {
 
@@ -39,6 +41,15 @@ public:
 
     QCoro::Task<MapValue> invoke(QString name, MapValue data, QString callId) override;
 
+    // Where the calls' commits (their writes with the call's record, and the record of the
+    // answer) are applied: the server's writer, in its groups, like its clients' commits. Unset,
+    // each commits at once on the calling thread.
+    void setCommitter(LocalDocumentBackend::Committer committer);
+    // The engine the calls read (and, without a committer, commit) through: one the host keeps
+    // open on this thread already, instead of one opened for this invoker at its first call
+    // (which costs a connection and its checks per client). Set before the first call.
+    void useEngine(std::shared_ptr<DocumentEngine> engine) { engine_ = std::move(engine); }
+
 private:
     // The rule-free handle on the back end's store, on which the calls' own handles are made.
     std::shared_ptr<LocalDocumentBackend> store();
@@ -50,7 +61,10 @@ private:
     // The outcome of a run that holds the call's record: its answer once it gives one, "aborted"
     // once it cannot any more.
     QCoro::Task<CallLedger::Outcome> awaitRecordedRun(ResourcePath record, QString name);
-    void record(const CallLedger::Stamp &stamp, const CallLedger::Outcome &outcome, const QString &name);
+    QCoro::Task<void> record(std::shared_ptr<CallLedger::Stamp> stamp, CallLedger::Outcome outcome, QString name);
+    // The code and message of the failure to commit the call's record as `kept`, none when it
+    // was written.
+    QCoro::Task<std::optional<std::pair<QString, QString>>> putRecord(std::shared_ptr<CallLedger::Stamp> stamp, CallLedger::Outcome kept);
 
     std::shared_ptr<FunctionRegistry> registry_;
     std::shared_ptr<IdentitySource> identity_;
@@ -59,6 +73,7 @@ private:
     std::shared_ptr<AuthOperator> accounts_;
     std::shared_ptr<DocumentEngine> engine_;
     std::shared_ptr<LocalDocumentBackend> store_;
+    LocalDocumentBackend::Committer committer_;
     // A callable's writes start the back end's triggers like anyone's.
     std::shared_ptr<TriggerRegistry> triggers_;
 };

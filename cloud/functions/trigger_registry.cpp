@@ -39,10 +39,20 @@ QString describe(const std::exception_ptr &error)
 
 void TriggerRegistry::registerTrigger(const QString &name, const QString &pattern, Handler handler, bool deletions)
 {
+    storeEntry(name, Entry{pattern, std::move(handler), deletions, {}});
+}
+
+void TriggerRegistry::registerBatchTrigger(const QString &name, const QString &pattern, BatchHandler handler, bool deletions)
+{
+    storeEntry(name, Entry{pattern, {}, deletions, std::move(handler)});
+}
+
+void TriggerRegistry::storeEntry(const QString &name, Entry entry)
+{
     bool sweepAgain = false;
     {
         QMutexLocker lock(&mutex_);
-        triggers_[name] = Entry{pattern, std::move(handler), deletions};
+        triggers_[name] = std::move(entry);
         sweepAgain = !swept_.empty();
     }
     if (sweepAgain)
@@ -287,9 +297,10 @@ std::vector<qint64> TriggerRegistry::entriesOf(const Run &run)
 QCoro::Task<void> TriggerRegistry::drain(QString name)
 {
     for (;;) {
-        std::optional<Run> next;
+        std::vector<Run> taken;
         Handler handler;
-        std::optional<std::map<QString, QString>> params;
+        BatchHandler batch;
+        QString pattern;
         {
             QMutexLocker lock(&mutex_);
             Queue &queue = queues_[name];
@@ -297,32 +308,53 @@ QCoro::Task<void> TriggerRegistry::drain(QString name)
                 queue.draining = false;
                 break;
             }
-            const auto front = queue.waiting.find(queue.runs.front().store->location() + QChar(0) + queue.runs.front().entry.path.toString());
-            if (front != queue.waiting.end() && front->second == queue.runs.begin())
-                queue.waiting.erase(front);
-            next.emplace(std::move(queue.runs.front()));
-            queue.runs.pop_front();
             const auto found = triggers_.find(name);
             if (found != triggers_.end()) {
                 handler = found->second.handler;
-                params = match(found->second.pattern, next->entry.path);
+                batch = found->second.batch;
+                pattern = found->second.pattern;
+            }
+            // A batch takes the runs at the front that go to the same store.
+            const size_t most = batch ? size_t(kMaxBatch) : 1;
+            while (!queue.runs.empty() && taken.size() < most && (taken.empty() || queue.runs.front().store == taken.front().store)) {
+                const Run &front = queue.runs.front();
+                const auto waiting = queue.waiting.find(front.store->location() + QChar(0) + front.entry.path.toString());
+                if (waiting != queue.waiting.end() && waiting->second == queue.runs.begin())
+                    queue.waiting.erase(waiting);
+                taken.push_back(std::move(queue.runs.front()));
+                queue.runs.pop_front();
             }
         }
-        if (!handler || !params) {
-            // Unregistered (or moved to another pattern) meanwhile: the entry waits in the outbox.
-            {
-                QMutexLocker lock(&mutex_);
-                for (const qint64 id : entriesOf(*next))
-                    known_.erase({next->store->location(), id});
+        std::vector<Run> runs;
+        std::vector<TriggerEvent> events;
+        for (Run &run : taken) {
+            std::optional<std::map<QString, QString>> params;
+            if (handler || batch)
+                params = match(pattern, run.entry.path);
+            if (!params) {
+                // Unregistered (or moved to another pattern) meanwhile: the entry waits in the outbox.
+                {
+                    QMutexLocker lock(&mutex_);
+                    for (const qint64 id : entriesOf(run))
+                        known_.erase({run.store->location(), id});
+                }
+                finishRun();
+                continue;
             }
-            finishRun();
+            const DocumentEngine::OutboxEntry &entry = run.entry;
+            events.push_back(TriggerEvent{entry.path.toString(), std::move(*params), entry.before, entry.after, entry.createdBy, entry.writtenBy,
+                                          DocumentStore(run.store), entry.deleted, secretsForRuns()});
+            runs.push_back(std::move(run));
+        }
+        if (runs.empty())
             continue;
-        }
-        const DocumentEngine::OutboxEntry &entry = next->entry;
-        TriggerEvent event{entry.path.toString(), std::move(*params), entry.before, entry.after,
-                           entry.createdBy, entry.writtenBy, DocumentStore(next->store), entry.deleted, secretsForRuns()};
-        const std::optional<QString> failure = co_await runOne(std::move(handler), std::move(event));
-        settle(std::move(*next), failure);
+        std::optional<QString> failure;
+        if (batch)
+            failure = co_await runBatch(std::move(batch), std::move(events));
+        else
+            failure = co_await runOne(std::move(handler), std::move(events.front()));
+        for (Run &run : runs)
+            settle(std::move(run), failure);
     }
 }
 
@@ -397,19 +429,35 @@ void TriggerRegistry::settle(Run run, const std::optional<QString> &failure)
     });
 }
 
-QCoro::Task<std::optional<QString>> TriggerRegistry::runOne(Handler handler, TriggerEvent event)
+namespace {
+
+// The failure's description, none when `work` succeeded. The try block lives here, outside the
+// drain loop: the compiler we ship with mislays the frame of a coroutine whose loop holds a try
+// block around co_await.
+template<typename Work>
+QCoro::Task<std::optional<QString>> guarded(Work work)
 {
-    // The try block lives here, outside the drain loop: the compiler we ship with mislays the
-    // frame of a coroutine whose loop holds a try block around co_await.
     std::exception_ptr failure;
     try {
-        co_await handler(std::move(event));
+        co_await work();
     } catch (...) {
         failure = std::current_exception();
     }
     if (!failure)
         co_return std::nullopt;
     co_return describe(failure);
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> TriggerRegistry::runOne(Handler handler, TriggerEvent event)
+{
+    return guarded([handler = std::move(handler), event = std::move(event)]() mutable { return handler(std::move(event)); });
+}
+
+QCoro::Task<std::optional<QString>> TriggerRegistry::runBatch(BatchHandler handler, std::vector<TriggerEvent> events)
+{
+    return guarded([handler = std::move(handler), events = std::move(events)]() mutable { return handler(std::move(events)); });
 }
 
 void TriggerRegistry::finishRun()

@@ -78,6 +78,11 @@ class KORVALINE_CLOUD_EXPORT TriggerRegistry : public QObject {
 
 public:
     using Handler = std::function<QCoro::Task<void>(TriggerEvent event)>;
+    // A trigger whose runs waiting together on one store are handed over at once (up to
+    // kMaxBatch of them, in outbox order, each document's folded as ever): one run of the
+    // handler stands for all of them, and a failure retries each of them.
+    using BatchHandler = std::function<QCoro::Task<void>(std::vector<TriggerEvent> events)>;
+    static constexpr int kMaxBatch = 500;
     // Work a feature does on a store once per start of the host, beside the sweep: what its
     // triggers keep, rebuilt where it is missing or was computed by an earlier version. Given the
     // privileged store; its writes start triggers as every trigger's do.
@@ -95,6 +100,10 @@ public:
     // the process are swept again, so registering after the sweep loses none.
     // With `deletions` the trigger also runs after a commit that deletes a watched document.
     void registerTrigger(const QString &name, const QString &pattern, Handler handler, bool deletions = false);
+    // The same for a trigger whose work for many writes costs about what it costs for one (one
+    // transaction on a document every write marks): a burst of writes is a few runs, not one a
+    // write.
+    void registerBatchTrigger(const QString &name, const QString &pattern, BatchHandler handler, bool deletions = false);
     void unregisterTrigger(const QString &name);
     // Runs `task` on every store this registry sweeps, once per store and process, on a later
     // turn of the event loop; registered after a sweep, it runs on the stores swept already. A
@@ -143,6 +152,7 @@ private:
         QString pattern;
         Handler handler;
         bool deletions = false;
+        BatchHandler batch;
     };
 
     struct Run {
@@ -180,6 +190,8 @@ private:
     QCoro::Task<void> drain(QString name);
     // The failure's description, none when the run succeeded.
     static QCoro::Task<std::optional<QString>> runOne(Handler handler, TriggerEvent event);
+    static QCoro::Task<std::optional<QString>> runBatch(BatchHandler handler, std::vector<TriggerEvent> events);
+    void storeEntry(const QString &name, Entry entry);
     void settle(Run run, const std::optional<QString> &failure);
     void finishRun();
 

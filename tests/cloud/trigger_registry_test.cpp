@@ -8,6 +8,9 @@
 
 #include <QCoroTimer>
 
+#include <set>
+#include <utility>
+
 using namespace cloud;
 using namespace storetest;
 
@@ -117,6 +120,46 @@ TEST_F(TriggerRegistryTest, WritesOfOneDocumentThatWaitTogetherAreOneRunThatSees
     EXPECT_EQ(seen[0].after.at(QStringLiteral("n")), Value(qint64(501)));
     EXPECT_EQ(seen[1].path, QStringLiteral("notes/b"));
     // Every outbox entry the run stood for is finished.
+    EXPECT_TRUE(SqliteDocumentEngine(dir.filePath(QStringLiteral("store.db"))).pendingWork().empty());
+}
+
+TEST_F(TriggerRegistryTest, ABatchTriggerTakesTheRunsWaitingTogetherAtOnceAndAFailedBatchRetriesEachOfThem)
+{
+    triggers->setRetryPolicy(0, 0, 3);
+    std::vector<std::vector<QString>> batches;
+    bool failOnce = true;
+    triggers->registerBatchTrigger(QStringLiteral("marks"), QStringLiteral("notes/{id}"), [&](std::vector<TriggerEvent> events) -> QCoro::Task<void> {
+        std::vector<QString> ids;
+        for (const TriggerEvent &event : events)
+            ids.push_back(event.params.at(QStringLiteral("id")) + (event.deleted ? QStringLiteral("-") : QString::number(event.after.at(QStringLiteral("n")).toInteger())));
+        batches.push_back(ids);
+        if (std::exchange(failOnce, false))
+            throw BackEndException(QStringLiteral("test"), QStringLiteral("unavailable"), QStringLiteral("once"));
+        co_return;
+    }, true);
+    // No turn of the event loop between the commits: every run is still waiting. Each document's
+    // writes still fold into one run.
+    const int documents = TriggerRegistry::kMaxBatch + 20;
+    for (int i = 0; i < documents; ++i)
+        succeed(db->doc(QStringLiteral("notes/d%1").arg(i)).set(oneField("n", 1)));
+    succeed(db->doc(QStringLiteral("notes/d0")).set(oneField("n", 2)));
+    succeed(db->doc(QStringLiteral("notes/d1")).deleteDocument());
+    EXPECT_EQ(triggers->pendingCount(), documents);
+    QCoro::waitFor(triggers->waitForIdle());
+
+    // The first batch failed whole, its runs came back and were taken again with the rest.
+    ASSERT_GE(batches.size(), 3u);
+    EXPECT_EQ(batches[0].size(), size_t(TriggerRegistry::kMaxBatch));
+    EXPECT_EQ(batches[0][0], QStringLiteral("d02"));
+    EXPECT_EQ(batches[0][1], QStringLiteral("d1-"));
+    std::multiset<QString> finished;
+    for (size_t b = 1; b < batches.size(); ++b) {
+        EXPECT_LE(batches[b].size(), size_t(TriggerRegistry::kMaxBatch));
+        finished.insert(batches[b].begin(), batches[b].end());
+    }
+    EXPECT_EQ(finished.size(), size_t(documents));
+    EXPECT_EQ(std::set<QString>(finished.begin(), finished.end()).size(), size_t(documents));
+    EXPECT_EQ(triggers->pendingCount(), 0);
     EXPECT_TRUE(SqliteDocumentEngine(dir.filePath(QStringLiteral("store.db"))).pendingWork().empty());
 }
 

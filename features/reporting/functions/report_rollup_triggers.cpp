@@ -21,7 +21,10 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
+#include <unordered_map>
+#include <vector>
 
 namespace features::reporting {
 
@@ -241,6 +244,16 @@ QCoro::Task<PeriodIds> touchedPeriods(const cloud::TriggerEvent &event, QString 
                 if (order)
                     addInstant(ids, order->approvedAt);
             }
+            // Or in its first record's approval, where that came first.
+            if (record->revisionNumber != 0) {
+                QCoro::Task<cloud::DocumentSnapshot> readingFirst =
+                    event.store.doc(root + QStringLiteral("/financial_records/") + FinancialRecord::documentId(record->orderId, 0)).get();
+                const cloud::DocumentSnapshot firstDoc = co_await readingFirst;
+                if (firstDoc.exists()) {
+                    if (const std::optional<FinancialRecord> first = recordOf(firstDoc.id(), firstDoc.data()))
+                        addInstant(ids, first->approvedAt);
+                }
+            }
         }
     }
     co_return ids;
@@ -269,7 +282,9 @@ QCoro::Task<void> markPeriods(cloud::DocumentStore store, QString root, PeriodId
     co_await committed;
 }
 
-// Everything a rebuild reads of a firm, decoded, in the order a fresh read of the store gives.
+// What a rebuild counts a period from, decoded, in the order a fresh read of the store gives:
+// the records of the periods asked for and those their figures depend on (every record for a
+// whole firm).
 struct FirmRecords {
     QList<Offer> offers;
     QList<Order> orders;
@@ -279,21 +294,42 @@ struct FirmRecords {
     std::optional<qint64> sequence;
 };
 
+struct Utf8Less {
+    bool operator()(const QString &a, const QString &b) const { return cloud::compareUtf8Order(a, b) < 0; }
+};
+
+using Ids = std::set<QString, Utf8Less>;
+// Period id -> the ids of the records that count in it.
+using PeriodIndex = std::unordered_map<QString, Ids>;
+using Links = std::unordered_map<QString, std::set<QString>>;
+
 // A firm's records as decoded when last read, current to the store's change `sequence`: every
 // document written after it is named by the store's change log, so a rebuild reads and decodes
-// again only those, not the whole firm (most of a rebuild's time in a large firm). The documents
-// that cannot be decoded are kept too ("orders/o1"), to be counted in the log.
+// again only those, not the whole firm. The records are indexed by the periods they count in
+// and by the records they refer to, so a period is counted from its own records alone: neither
+// a rebuild's reads nor its counting grow with the firm. The documents that cannot be decoded
+// are kept too ("orders/o1"), to be counted in the log.
 struct DecodedFirm {
     qint64 sequence = 0;
-    QList<Offer> offers;
-    QList<Order> orders;
-    QList<FinancialRecord> records;
+    std::map<QString, Offer, Utf8Less> offers;
+    std::map<QString, Order, Utf8Less> orders;
+    std::map<QString, FinancialRecord, Utf8Less> records;
     QSet<QString> unreadable;
+    // Offers by their date, orders by creation, first approval and the stages of their run in
+    // force, records by approval.
+    PeriodIndex offersIn;
+    PeriodIndex ordersIn;
+    PeriodIndex recordsIn;
+    // The offers of each chain by its first offer; the orders by each offer they name; the
+    // records by their order.
+    Links chainOf;
+    Links ordersFrom;
+    Links recordsOf;
 };
 
 // Per store (its location) and firm root. Per thread: a store and the triggers that read it
 // belong to the thread that opened it.
-using DecodedFirms = std::map<std::pair<QString, QString>, DecodedFirm>;
+using DecodedFirms = std::map<std::pair<QString, QString>, std::shared_ptr<DecodedFirm>>;
 
 DecodedFirms &decodedFirms()
 {
@@ -301,29 +337,139 @@ DecodedFirms &decodedFirms()
     return firms;
 }
 
-template<typename T>
-bool idLess(const T &item, const QString &id)
+// Adds `id` to the set under `key`, or takes it out, the set with it once empty.
+template<typename Map>
+void file(Map &map, const QString &key, const QString &id, bool add)
 {
-    return cloud::compareUtf8Order(item.id, id) < 0;
+    if (add) {
+        map[key].insert(id);
+        return;
+    }
+    const auto found = map.find(key);
+    if (found == map.end())
+        return;
+    found->second.erase(id);
+    if (found->second.empty())
+        map.erase(found);
 }
 
-// Puts `item` in the place of the entry with its id, or where the store's id order puts it;
-// without one, the entry `id` goes.
-template<typename T>
-void replaceById(QList<T> &items, const QString &id, std::optional<T> item)
+void link(Links &links, const QString &key, const QString &id, bool add)
 {
-    const auto at = std::lower_bound(items.begin(), items.end(), id, idLess<T>);
-    const bool present = at != items.end() && at->id == id;
-    if (item && present)
-        *at = std::move(*item);
-    else if (item)
-        items.insert(at, std::move(*item));
-    else if (present)
-        items.erase(at);
+    if (!key.isEmpty())
+        file(links, key, id, add);
 }
 
-template<typename T, typename Decode>
-void decodeInto(DecodedFirm &firm, QList<T> &items, const cloud::ResourcePath &path, const std::optional<cloud::MapValue> &data, Decode decode)
+void place(PeriodIndex &index, const PeriodIds &periods, const QString &id, bool add)
+{
+    for (const QString &period : periods)
+        file(index, period, id, add);
+}
+
+PeriodIds periodsOf(const Offer &offer)
+{
+    PeriodIds ids;
+    addInstant(ids, offer.date);
+    return ids;
+}
+
+PeriodIds periodsOf(const Order &order)
+{
+    PeriodIds ids;
+    addOrderInstants(ids, order);
+    return ids;
+}
+
+PeriodIds periodsOf(const FinancialRecord &record)
+{
+    PeriodIds ids;
+    addInstant(ids, record.approvedAt);
+    return ids;
+}
+
+void index(DecodedFirm &firm, const Offer &offer, bool add)
+{
+    place(firm.offersIn, periodsOf(offer), offer.id, add);
+    link(firm.chainOf, offer.rootOfferId.value_or(QString()), offer.id, add);
+}
+
+void index(DecodedFirm &firm, const Order &order, bool add)
+{
+    place(firm.ordersIn, periodsOf(order), order.id, add);
+    link(firm.ordersFrom, order.sourceOfferId, order.id, add);
+    link(firm.ordersFrom, order.activeSourceOfferId.value_or(QString()), order.id, add);
+}
+
+void index(DecodedFirm &firm, const FinancialRecord &record, bool add)
+{
+    place(firm.recordsIn, periodsOf(record), record.id, add);
+    link(firm.recordsOf, record.orderId, record.id, add);
+}
+
+template<typename T>
+void replace(DecodedFirm &firm, std::map<QString, T, Utf8Less> &items, const QString &id, std::optional<T> item)
+{
+    const auto found = items.find(id);
+    if (found != items.end()) {
+        index(firm, found->second, false);
+        items.erase(found);
+    }
+    if (item) {
+        index(firm, *item, true);
+        items.emplace(id, std::move(*item));
+    }
+}
+
+// The periods whose figures a change of the offer `id` from or to `offer` moves: its date, and
+// the date of its chain's first offer, whose conversion it may decide.
+void addOfferChange(PeriodIds &ids, const DecodedFirm &firm, const Offer &offer)
+{
+    addInstant(ids, offer.date);
+    const QString root = offer.rootOfferId.value_or(QString());
+    if (root.isEmpty() || root == offer.id)
+        return;
+    if (const auto found = firm.offers.find(root); found != firm.offers.end())
+        addInstant(ids, found->second.date);
+}
+
+// The first approval of the order `id` by what the firm holds: the earlier of its own and its
+// first record's.
+std::optional<cloud::Timestamp> firstApprovalIn(const DecodedFirm &firm, const QString &orderId)
+{
+    std::optional<cloud::Timestamp> first;
+    if (const auto order = firm.orders.find(orderId); order != firm.orders.end())
+        first = order->second.approvedAt;
+    if (const auto held = firm.recordsOf.find(orderId); held != firm.recordsOf.end()) {
+        for (const QString &id : held->second) {
+            const FinancialRecord &record = firm.records.at(id);
+            if (record.revisionNumber == 0 && (!first || record.approvedAt < *first))
+                first = record.approvedAt;
+        }
+    }
+    return first;
+}
+
+void addOrderChange(PeriodIds &ids, const DecodedFirm &firm, const Order &order)
+{
+    addOrderInstants(ids, order);
+    addInstant(ids, firstApprovalIn(firm, order.id));
+    for (const QString &source : {order.sourceOfferId, order.activeSourceOfferId.value_or(QString())}) {
+        if (const auto found = firm.offers.find(source); found != firm.offers.end())
+            addOfferChange(ids, firm, found->second);
+    }
+}
+
+void addRecordChange(PeriodIds &ids, const DecodedFirm &firm, const FinancialRecord &record)
+{
+    addInstant(ids, record.approvedAt);
+    // Revenue is booked in the order's first approval.
+    addInstant(ids, firstApprovalIn(firm, record.orderId));
+}
+
+// Decodes `data` (none: the document is gone) in the place of the record `path` names, and
+// adds the periods the record counted in before and counts in now.
+template<typename T, typename Decode, typename AddPeriods>
+void decodeInto(DecodedFirm &firm, std::map<QString, T, Utf8Less> &items, const cloud::ResourcePath &path,
+                const std::optional<cloud::MapValue> &data, Decode decode, AddPeriods addPeriods, PeriodIds &touched)
 {
     const QString id = path.lastSegment();
     const QString named = path.parent().lastSegment() + QLatin1Char('/') + id;
@@ -334,7 +480,11 @@ void decodeInto(DecodedFirm &firm, QList<T> &items, const cloud::ResourcePath &p
         firm.unreadable.insert(named);
     else
         firm.unreadable.remove(named);
-    replaceById(items, id, std::move(item));
+    if (const auto found = items.find(id); found != items.end())
+        addPeriods(touched, firm, found->second);
+    replace(firm, items, id, std::move(item));
+    if (const auto found = items.find(id); found != items.end())
+        addPeriods(touched, firm, found->second);
 }
 
 // Reads and decodes every offer, order and financial record of the firm.
@@ -346,32 +496,29 @@ QCoro::Task<void> readWholeFirm(DecodedFirm *firm, cloud::DocumentStore store, Q
     const cloud::QuerySnapshot orders = co_await readingOrders;
     QCoro::Task<cloud::QuerySnapshot> readingRecords = store.collection(root + QStringLiteral("/financial_records")).get();
     const cloud::QuerySnapshot records = co_await readingRecords;
-    firm->offers.reserve(qsizetype(offers.docs().size()));
     for (const cloud::DocumentSnapshot &doc : offers.docs()) {
         if (std::optional<Offer> offer = offerOf(doc.id(), doc.data()))
-            firm->offers.append(std::move(*offer));
+            replace(*firm, firm->offers, doc.id(), std::move(offer));
         else
             firm->unreadable.insert(QStringLiteral("offers/") + doc.id());
     }
-    firm->orders.reserve(qsizetype(orders.docs().size()));
     for (const cloud::DocumentSnapshot &doc : orders.docs()) {
         if (std::optional<Order> order = orderOf(doc.id(), doc.data()))
-            firm->orders.append(std::move(*order));
+            replace(*firm, firm->orders, doc.id(), std::move(order));
         else
             firm->unreadable.insert(QStringLiteral("orders/") + doc.id());
     }
-    firm->records.reserve(qsizetype(records.docs().size()));
     for (const cloud::DocumentSnapshot &doc : records.docs()) {
         if (std::optional<FinancialRecord> record = recordOf(doc.id(), doc.data()))
-            firm->records.append(std::move(*record));
+            replace(*firm, firm->records, doc.id(), std::move(record));
         else
             firm->unreadable.insert(QStringLiteral("financial_records/") + doc.id());
     }
 }
 
-// Reads again the firm's documents written since it was decoded; false when the store's log
-// cannot tell which.
-QCoro::Task<bool> readChanged(DecodedFirm *firm, cloud::DocumentStore store, QString root)
+// Reads again the firm's documents written since it was decoded, adding to `touched` the
+// periods each change moves; false when the store's log cannot tell which.
+QCoro::Task<bool> readChanged(DecodedFirm *firm, cloud::DocumentStore store, QString root, PeriodIds *touched)
 {
     const std::optional<qint64> latest = store.latestSequence();
     std::optional<cloud::DocumentStore::ChangeLog> changes = store.changesSince(firm->sequence);
@@ -392,40 +539,54 @@ QCoro::Task<bool> readChanged(DecodedFirm *firm, cloud::DocumentStore store, QSt
         const cloud::DocumentSnapshot doc = co_await reading;
         const std::optional<cloud::MapValue> data = doc.exists() ? std::optional<cloud::MapValue>(doc.data()) : std::nullopt;
         if (path.parent() == offers)
-            decodeInto(*firm, firm->offers, path, data, offerOf);
+            decodeInto(*firm, firm->offers, path, data, offerOf, addOfferChange, *touched);
         else if (path.parent() == orders)
-            decodeInto(*firm, firm->orders, path, data, orderOf);
+            decodeInto(*firm, firm->orders, path, data, orderOf, addOrderChange, *touched);
         else
-            decodeInto(*firm, firm->records, path, data, recordOf);
+            decodeInto(*firm, firm->records, path, data, recordOf, addRecordChange, *touched);
     }
     firm->sequence = changes->latest;
     co_return true;
 }
 
+// A firm as read now, with the periods its changes since the back end last read it moved
+// (none after a fresh read: the marks name those).
+struct ReadFirm {
+    std::shared_ptr<const DecodedFirm> firm;
+    ReportRollupRevenue::SettingsRates rates;
+    std::optional<qint64> sequence;
+    PeriodIds touched;
+};
+
 // The firm's records as stored now. In the back end's process the decoded records of the last
-// rebuild are brought up to date through the store's change log; elsewhere, and whenever the log
+// read are brought up to date through the store's change log; elsewhere, and whenever the log
 // cannot tell, the whole firm is read again.
-QCoro::Task<FirmRecords> readFirm(cloud::DocumentStore store, QString root)
+QCoro::Task<ReadFirm> readFirm(cloud::DocumentStore store, QString root)
 {
     const std::pair<QString, QString> key(store.databaseFile(), root);
     DecodedFirms &cache = decodedFirms();
     // Taken out while this run works on it: a run that overlaps finds none and reads on its own.
-    DecodedFirm firm;
+    // One that an earlier run still counts from is changed in a copy.
+    std::shared_ptr<DecodedFirm> firm;
     bool current = false;
+    PeriodIds touched;
     if (const auto found = cache.find(key); found != cache.end()) {
         firm = std::move(found->second);
         cache.erase(found);
-        QCoro::Task<bool> updating = readChanged(&firm, store, root);
+        if (firm.use_count() > 1)
+            firm = std::make_shared<DecodedFirm>(*firm);
+        QCoro::Task<bool> updating = readChanged(firm.get(), store, root, &touched);
         current = co_await updating;
     }
     if (!current) {
-        firm = DecodedFirm();
+        firm = std::make_shared<DecodedFirm>();
+        touched.clear();
         // The number before the reads: whatever is written while they run is read again next time.
         const std::optional<qint64> sequence = store.latestSequence();
-        QCoro::Task<void> reading = readWholeFirm(&firm, store, root);
+        QCoro::Task<void> reading = readWholeFirm(firm.get(), store, root);
         co_await reading;
         if (sequence)
-            firm.sequence = *sequence;
+            firm->sequence = *sequence;
         current = sequence.has_value();
     }
     QCoro::Task<cloud::DocumentSnapshot> readingSettings = store.doc(root + QStringLiteral("/organization_settings/global")).get();
@@ -433,19 +594,88 @@ QCoro::Task<FirmRecords> readFirm(cloud::DocumentStore store, QString root)
 
     // A record that cannot be read is left out and named in the log: one bad document must not
     // stop the firm's every report.
-    if (!firm.unreadable.isEmpty())
-        qDebug().noquote() << QStringLiteral("Report rollups of %1: %2 records cannot be read and are left out").arg(root).arg(firm.unreadable.size());
+    if (!firm->unreadable.isEmpty())
+        qDebug().noquote() << QStringLiteral("Report rollups of %1: %2 records cannot be read and are left out").arg(root).arg(firm->unreadable.size());
     const core::OrganizationSettings organization = core::OrganizationSettingsFirestore::fromFirestore(settings.data());
-    // The lists are shared with the kept copy until either changes.
-    FirmRecords records{firm.offers, firm.orders, firm.records, {organization.usdRate(), organization.eurRate()},
-                        current ? std::optional<qint64>(firm.sequence) : std::nullopt};
+    ReadFirm read{firm, {organization.usdRate(), organization.eurRate()}, current ? std::optional<qint64>(firm->sequence) : std::nullopt,
+                  std::move(touched)};
     if (current)
         cache.insert_or_assign(key, std::move(firm));
-    co_return records;
+    co_return read;
 }
 
-// The figures of one period: counts by the same code the devices count with, over every record of
-// the firm, and the money that only the back end sees.
+template<typename T>
+QList<T> listOf(const std::map<QString, T, Utf8Less> &items, const Ids &ids)
+{
+    QList<T> list;
+    list.reserve(qsizetype(ids.size()));
+    for (const QString &id : ids) {
+        if (const auto found = items.find(id); found != items.end())
+            list.append(found->second);
+    }
+    return list;
+}
+
+template<typename T>
+QList<T> listOf(const std::map<QString, T, Utf8Less> &items)
+{
+    QList<T> list;
+    list.reserve(qsizetype(items.size()));
+    for (const auto &[id, item] : items)
+        list.append(item);
+    return list;
+}
+
+void addIds(Ids &ids, const std::set<QString> &more)
+{
+    ids.insert(more.begin(), more.end());
+}
+
+// The records the figures of `periods` are counted from; every record of the firm without them.
+// Whatever the firm holds beyond them counts in none of those periods, so the figures are those
+// of the whole firm.
+FirmRecords recordsFor(const ReadFirm &read, const std::optional<PeriodIds> &periods)
+{
+    const DecodedFirm &firm = *read.firm;
+    if (!periods)
+        return {listOf(firm.offers), listOf(firm.orders), listOf(firm.records), read.rates, read.sequence};
+    Ids offers;
+    Ids orders;
+    for (const QString &period : *periods) {
+        if (const auto found = firm.offersIn.find(period); found != firm.offersIn.end())
+            offers.insert(found->second.begin(), found->second.end());
+        if (const auto found = firm.ordersIn.find(period); found != firm.ordersIn.end())
+            orders.insert(found->second.begin(), found->second.end());
+        if (const auto found = firm.recordsIn.find(period); found != firm.recordsIn.end()) {
+            for (const QString &id : found->second)
+                orders.insert(firm.records.at(id).orderId);
+        }
+    }
+    // An offer of the periods is converted by an order of its chain, whenever that was made.
+    const Ids counted = offers;
+    for (const QString &id : counted) {
+        if (const auto found = firm.ordersFrom.find(id); found != firm.ordersFrom.end())
+            addIds(orders, found->second);
+        const auto chain = firm.chainOf.find(id);
+        if (chain == firm.chainOf.end())
+            continue;
+        addIds(offers, chain->second);
+        for (const QString &revision : chain->second) {
+            if (const auto found = firm.ordersFrom.find(revision); found != firm.ordersFrom.end())
+                addIds(orders, found->second);
+        }
+    }
+    // An order is priced and dated by all of its records.
+    Ids records;
+    for (const QString &id : orders) {
+        if (const auto found = firm.recordsOf.find(id); found != firm.recordsOf.end())
+            addIds(records, found->second);
+    }
+    return {listOf(firm.offers, offers), listOf(firm.orders, orders), listOf(firm.records, records), read.rates, read.sequence};
+}
+
+// The figures of one period: counts by the same code the devices count with, over the records
+// it is counted from, and the money that only the back end sees.
 ReportingSummary summaryOf(const ReportingPeriod &period, const FirmRecords &firm, const ReportRollupRevenue::Figures &money)
 {
     return ReportRollupRevenue::withFigures(ReportingScopedAggregator::aggregate(firm.offers, firm.orders, period), money);
@@ -470,15 +700,13 @@ cloud::MapValue rollupFields(const ReportingPeriod &period, const ReportingSumma
 }
 
 // Every period any record of the firm counts in.
-PeriodIds periodsOfFirm(const FirmRecords &firm)
+PeriodIds periodsOfFirm(const DecodedFirm &firm)
 {
     PeriodIds ids;
-    for (const Offer &offer : firm.offers)
-        addInstant(ids, offer.date);
-    for (const Order &order : firm.orders)
-        addOrderInstants(ids, order);
-    for (const FinancialRecord &record : firm.records)
-        addInstant(ids, record.approvedAt);
+    for (const PeriodIndex *index : {&firm.offersIn, &firm.ordersIn, &firm.recordsIn}) {
+        for (const auto &[period, records] : *index)
+            ids.insert(period);
+    }
     return ids;
 }
 
@@ -539,11 +767,26 @@ QCoro::Task<void> writeRollups(cloud::DocumentStore store, QString root, const F
 
 QCoro::Task<void> ReportRollupTriggers::markTouchedPeriods(cloud::TriggerEvent event)
 {
-    const QString root = rootOf(event.params.at(QStringLiteral("companyId")), event.params.at(QStringLiteral("productId")));
-    QCoro::Task<PeriodIds> finding = touchedPeriods(event, root);
-    const PeriodIds ids = co_await finding;
-    QCoro::Task<void> marking = markPeriods(event.store, root, ids);
+    std::vector<cloud::TriggerEvent> events;
+    events.push_back(std::move(event));
+    QCoro::Task<void> marking = markTouchedPeriodsOf(std::move(events));
     co_await marking;
+}
+
+QCoro::Task<void> ReportRollupTriggers::markTouchedPeriodsOf(std::vector<cloud::TriggerEvent> events)
+{
+    // A batch comes from one store; each firm's periods are marked in one transaction.
+    std::map<QString, PeriodIds> byFirm;
+    for (const cloud::TriggerEvent &event : events) {
+        const QString root = rootOf(event.params.at(QStringLiteral("companyId")), event.params.at(QStringLiteral("productId")));
+        QCoro::Task<PeriodIds> finding = touchedPeriods(event, root);
+        const PeriodIds ids = co_await finding;
+        byFirm[root].insert(ids.begin(), ids.end());
+    }
+    for (const auto &[root, ids] : byFirm) {
+        QCoro::Task<void> marking = markPeriods(events.front().store, root, ids);
+        co_await marking;
+    }
 }
 
 QCoro::Task<void> ReportRollupTriggers::rebuildMarked(cloud::DocumentStore store, QString companyId, QString productId)
@@ -556,25 +799,61 @@ QCoro::Task<void> ReportRollupTriggers::rebuildMarked(cloud::DocumentStore store
     if (!held.isMap() || held.toMap().empty())
         co_return;
     const cloud::MapValue marks = held.toMap();
-    std::vector<ReportingPeriod> periods;
-    for (const auto &[id, mark] : marks) {
-        if (const std::optional<ReportingPeriod> period = periodOf(id))
-            periods.push_back(*period);
+    QCoro::Task<ReadFirm> reading = readFirm(store, root);
+    const ReadFirm read = co_await reading;
+
+    // The periods the records' changes moved that no mark names (a write whose run was folded
+    // into a later one of the same document sees only the first and the last state) are marked
+    // now, before anything is written: a rebuild that fails after this read leaves them for the
+    // next one, which no longer sees those changes.
+    PeriodIds unmarked;
+    for (const QString &id : read.touched) {
+        if (!marks.count(id))
+            unmarked.insert(id);
     }
-    QCoro::Task<FirmRecords> reading = readFirm(store, root);
-    const FirmRecords firm = co_await reading;
+    cloud::MapValue seen = marks;
+    if (!unmarked.empty()) {
+        auto added = std::make_shared<cloud::MapValue>();
+        QCoro::Task<void> marking = store.runTransaction<void>([queue, unmarked, added](cloud::Transaction &transaction) -> QCoro::Task<void> {
+            const cloud::DocumentSnapshot stored = co_await transaction.get(queue);
+            added->clear();
+            cloud::MapValue periods;
+            const cloud::Value now = stored.get(kPeriodsField);
+            if (now.isMap())
+                periods = now.toMap();
+            for (const QString &id : unmarked) {
+                const auto found = periods.find(id);
+                const qint64 mark = found != periods.end() && found->second.isInteger() ? found->second.toInteger() : 0;
+                periods[id] = cloud::Value(mark + 1);
+                (*added)[id] = cloud::Value(mark + 1);
+            }
+            transaction.set(queue, queueFields(std::move(periods)));
+        });
+        co_await marking;
+        for (const auto &[id, mark] : *added)
+            seen[id] = mark;
+    }
+    PeriodIds ids;
+    std::vector<ReportingPeriod> periods;
+    for (const auto &[id, mark] : seen) {
+        if (const std::optional<ReportingPeriod> period = periodOf(id)) {
+            ids.insert(id);
+            periods.push_back(*period);
+        }
+    }
+    const FirmRecords firm = recordsFor(read, ids);
     QCoro::Task<void> writing = writeRollups(store, root, &firm, periods);
     co_await writing;
 
     // Only the marks this rebuild saw go; a period marked again meanwhile waits for the run its
     // own mark started.
-    QCoro::Task<void> clearing = store.runTransaction<void>([queue, marks](cloud::Transaction &transaction) -> QCoro::Task<void> {
+    QCoro::Task<void> clearing = store.runTransaction<void>([queue, seen](cloud::Transaction &transaction) -> QCoro::Task<void> {
         const cloud::DocumentSnapshot stored = co_await transaction.get(queue);
         const cloud::Value now = stored.get(kPeriodsField);
         cloud::MapValue left;
         if (now.isMap())
             left = now.toMap();
-        for (const auto &[id, mark] : marks) {
+        for (const auto &[id, mark] : seen) {
             const auto found = left.find(id);
             if (found != left.end() && found->second == mark)
                 left.erase(found);
@@ -592,7 +871,7 @@ namespace {
 
 // Whether a stored rollup holds what the records give now, by the rules of this version. A
 // document whose id names no period is none of ours and is left alone.
-bool rollupIsCurrent(const cloud::DocumentSnapshot &rollup, const FirmRecords &firm, const ReportRollupRevenue::Records &records)
+bool rollupIsCurrent(const cloud::DocumentSnapshot &rollup, const ReadFirm &read)
 {
     const std::optional<ReportingPeriod> period = periodOf(rollup.id());
     if (!period)
@@ -600,7 +879,11 @@ bool rollupIsCurrent(const cloud::DocumentSnapshot &rollup, const FirmRecords &f
     if (rollup.get(kVersionField) != cloud::Value(kRollupVersion))
         return false;
     const std::optional<ReportingSummary> stored = decoded<ReportingSummary>([&] { return ReportingSummary::fromFirestore(rollup.data()); });
-    return stored && *stored == summaryOf(*period, firm, ReportRollupRevenue::compute(firm.orders, records, *period, firm.rates));
+    if (!stored)
+        return false;
+    const FirmRecords firm = recordsFor(read, PeriodIds{rollup.id()});
+    const ReportRollupRevenue::Records records(firm.records);
+    return *stored == summaryOf(*period, firm, ReportRollupRevenue::compute(firm.orders, records, *period, firm.rates));
 }
 
 } // namespace
@@ -623,19 +906,19 @@ QCoro::Task<void> ReportRollupTriggers::rebuildAtStart(cloud::DocumentStore stor
     }
     for (const auto &[companyId, productId] : firms) {
         const QString root = rootOf(companyId, productId);
-        QCoro::Task<FirmRecords> reading = readFirm(store, root);
-        const FirmRecords firm = co_await reading;
-        const ReportRollupRevenue::Records records(firm.records);
-        PeriodIds missing = periodsOfFirm(firm);
+        QCoro::Task<ReadFirm> reading = readFirm(store, root);
+        const ReadFirm read = co_await reading;
+        PeriodIds missing = periodsOfFirm(*read.firm);
         QCoro::Task<cloud::QuerySnapshot> readingRollups = store.collection(root + QStringLiteral("/report_rollups")).get();
         const cloud::QuerySnapshot rollups = co_await readingRollups;
         // Outdated: computed by other rules, or from records that changed without a trigger (a
         // record removed, which starts none, or one written while no back end of this version
         // ran).
-        PeriodIds stale;
+        // With the periods changes since an earlier read moved, which nothing else may mark.
+        PeriodIds stale = read.touched;
         for (const cloud::DocumentSnapshot &rollup : rollups.docs()) {
             missing.erase(rollup.id());
-            if (!rollupIsCurrent(rollup, firm, records))
+            if (!rollupIsCurrent(rollup, read))
                 stale.insert(rollup.id());
         }
         stale.insert(missing.begin(), missing.end());
@@ -682,17 +965,19 @@ QCoro::Task<void> ReportRollupTriggers::markRateChange(cloud::TriggerEvent event
     if (before.usdRate == after.usdRate && before.eurRate == after.eurRate)
         co_return;
     const QString root = rootOf(event.params.at(QStringLiteral("companyId")), event.params.at(QStringLiteral("productId")));
-    QCoro::Task<FirmRecords> reading = readFirm(event.store, root);
-    const FirmRecords firm = co_await reading;
-    QCoro::Task<void> marking = markPeriods(event.store, root, periodsAtSettingsRate(firm));
+    QCoro::Task<ReadFirm> reading = readFirm(event.store, root);
+    const ReadFirm read = co_await reading;
+    PeriodIds ids = periodsAtSettingsRate(recordsFor(read, std::nullopt));
+    ids.insert(read.touched.begin(), read.touched.end());
+    QCoro::Task<void> marking = markPeriods(event.store, root, std::move(ids));
     co_await marking;
 }
 
 void ReportRollupTriggers::registerIn(cloud::TriggerRegistry &registry)
 {
-    registry.registerTrigger(kRollupOffers, kOffersPattern, markTouchedPeriods, true);
-    registry.registerTrigger(kRollupOrders, kOrdersPattern, markTouchedPeriods, true);
-    registry.registerTrigger(kRollupFinancialRecords, kRecordsPattern, markTouchedPeriods, true);
+    registry.registerBatchTrigger(kRollupOffers, kOffersPattern, markTouchedPeriodsOf, true);
+    registry.registerBatchTrigger(kRollupOrders, kOrdersPattern, markTouchedPeriodsOf, true);
+    registry.registerBatchTrigger(kRollupFinancialRecords, kRecordsPattern, markTouchedPeriodsOf, true);
     registry.registerTrigger(kRollupSettingsRates, kSettingsPattern, markRateChange);
     registry.registerTrigger(kRebuildReportRollups, kQueuePattern, [](cloud::TriggerEvent event) -> QCoro::Task<void> {
         // The rebuild clears the queue by removing it: nothing is marked then.

@@ -7,21 +7,28 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <vector>
+
 namespace features::reporting {
 
 // The back end keeps a rollup document for every week and month of a firm (ReportingSummary::
 // toFirestore under ReportingService::rollupDocumentId).
 //
 // "rollupOffers", "rollupOrders", "rollupFinancialRecords" run after every write of the firm's
-// offers, orders and financial records, a removal included. Each marks, from the record before and after the write,
-// the weeks and months whose figures the write may change (offer dates, order creation and
+// offers, orders and financial records, a removal included; the runs waiting together are one
+// (TriggerRegistry::registerBatchTrigger). Each marks, from the records before and after the
+// writes, the weeks and months whose figures they may change (offer dates, order creation and
 // first approval, entries of the run in force, the date of the offer an order converts) in the
 // firm's queue document ("report_rollup_queue/pending" under the product root, which no client
-// reaches), in one transaction; that write starts "rebuildReportRollups". The rebuild brings the
-// firm's records up to date (the back end keeps them decoded between rebuilds and reads again only
-// what the store's log of writes names since), recomputes every marked period from them and
-// clears the marks it covered; marks made meanwhile wait for its next turn. So a burst of writes costs one or two
-// rebuilds, a firm's rebuilds go one at a time on a server, and a run repeated for the same write
+// reaches), in one transaction; that write starts "rebuildReportRollups". So a burst of writes
+// costs a few marking transactions, and its marks pile up while a rebuild runs: the next rebuild
+// takes them all. The rebuild brings the firm's records up to date (the back end keeps them
+// decoded between rebuilds, indexed by the periods they count in, and reads again only what the
+// store's log of writes names since; the periods those changes moved are rebuilt too, marked
+// first when no mark names them), recomputes every marked period from the records that period
+// is counted from, and clears the marks it covered; marks made meanwhile wait for its next turn.
+// Neither a write's cost nor a rebuild's grows with the firm's records outside the marked
+// periods. A firm's rebuilds go one at a time on a server, and a run repeated for the same write
 // only marks again what is recomputed from the same state. Each rollup carries the store's change
 // sequence its records were read at ("sourceSequence") and is written only over one read at the
 // same or an earlier one: two servers on one database rebuilding a firm at once never leave an
@@ -47,7 +54,10 @@ public:
 
     static void registerIn(cloud::TriggerRegistry &registry);
 
-    // The trigger's run for one committed write.
+    // The trigger's run for committed writes: the runs waiting together are one, and mark their
+    // periods in one transaction per firm.
+    static QCoro::Task<void> markTouchedPeriodsOf(std::vector<cloud::TriggerEvent> events);
+    // The same for one write.
     static QCoro::Task<void> markTouchedPeriods(cloud::TriggerEvent event);
     static QCoro::Task<void> markRateChange(cloud::TriggerEvent event);
     // Marks the missing and outdated rollups of every firm of `store` and rebuilds them.

@@ -197,6 +197,50 @@ TEST_F(ReportRollupTriggerTest, ARepeatedRunAndABurstOfWritesLeaveTheSameFigures
     EXPECT_TRUE(queueIsEmpty());
 }
 
+// A back end that stops in the middle of a burst, after its marks were committed and before the
+// rebuild they start ran, loses nothing: the marks are in the store, and the next start rebuilds
+// them.
+TEST_F(ReportRollupTriggerTest, MarksLeftByAStopBeforeTheRebuildAreRebuiltAtTheNextStart)
+{
+    const Script script = Script::make();
+    QCoro::waitFor(script.write(*store, rootPath(kFirm)));
+    QCoro::waitFor(store->doc(QStringLiteral("global_users/founder")).set({{"companyId", kFirm}, {"productId", QStringLiteral("modular_tank")}}));
+    settle();
+    ASSERT_EQ(rollups(), expectedRollups());
+
+    // The burst: A2 cancelled, O3 removed, then the back end stops before rebuilding.
+    triggers->unregisterTrigger(ReportRollupTriggers::kRebuildReportRollups);
+    Order a2 = script.orders[1];
+    a2.status = OrderStatus::cancelled;
+    putOrder(a2);
+    QCoro::waitFor(store->doc(rootPath(kFirm) + QStringLiteral("/offers/O3")).deleteDocument());
+    settle();
+    store.reset();
+    triggers.reset();
+    {
+        cloud::DocumentStore stopped = cloud::DocumentStore::openUnchecked(dir.filePath(QStringLiteral("firm.sqlite3")));
+        const cloud::DocumentSnapshot queue = QCoro::waitFor(stopped.doc(rootPath(kFirm) + QStringLiteral("/report_rollup_queue/pending")).get());
+        ASSERT_TRUE(queue.get(QStringLiteral("periods")).isMap());
+        const cloud::MapValue marks = queue.get(QStringLiteral("periods")).toMap();
+        for (const char *period : {"week_2025-W02", "week_2025-W03", "month_2025-01"})
+            EXPECT_TRUE(marks.count(QString::fromLatin1(period))) << period;
+    }
+
+    // The next start, on the same file.
+    triggers = std::make_shared<cloud::TriggerRegistry>();
+    ReportRollupTriggers::registerIn(*triggers);
+    auto backend = std::make_shared<cloud::LocalDocumentBackend>(
+        cloud::StorageFactory::documentEngine(QString::fromLatin1(cloud::StorageFactory::kEmbeddedEngine), dir.filePath(QStringLiteral("firm.sqlite3"))),
+        nullptr, triggers);
+    store.emplace(cloud::DocumentStore(backend));
+    triggers->sweep(backend);
+    settle();
+    const std::map<QString, ReportingSummary> now = rollups();
+    EXPECT_EQ(now.at(QStringLiteral("week_2025-W03")).offers.count, 0);
+    EXPECT_EQ(now.at(QStringLiteral("week_2025-W02")).orders.count, expectedRollups().at(QStringLiteral("week_2025-W02")).orders.count - 1);
+    EXPECT_TRUE(queueIsEmpty());
+}
+
 TEST_F(ReportRollupTriggerTest, AtStartMissingAndOutdatedRollupsAreRebuiltOnce)
 {
     // Records written while no trigger ran, a rollup with wrong figures, one of an older
@@ -233,7 +277,10 @@ TEST_F(ReportRollupTriggerTest, AtStartMissingAndOutdatedRollupsAreRebuiltOnce)
     EXPECT_EQ(rollup(QStringLiteral("week_2025-W02")).get(QStringLiteral("updatedAt")), stamped);
 }
 
-TEST_F(ReportRollupTriggerTest, RollupCountsEqualTheDevicesCountingOverRandomRecords)
+// Random histories of a firm (offers and their chains, orders, their records, approvals, stages,
+// cancellations, removals, new settings rates), written in bursts: after each, every rollup holds
+// what a full aggregation of every record gives, the money included.
+TEST_F(ReportRollupTriggerTest, RollupsEqualAFullAggregationOverRandomHistories)
 {
     std::mt19937 random(48);
     const auto pick = [&random](int below) { return int(random() % unsigned(below)); };
@@ -241,93 +288,203 @@ TEST_F(ReportRollupTriggerTest, RollupCountsEqualTheDevicesCountingOverRandomRec
     // Any minute of the first quarter of 2025.
     const auto anyTime = [&] { return from.addSecs(qint64(pick(90 * 24 * 60)) * 60); };
 
-    QList<Offer> offers;
-    for (int i = 0; i < 60; ++i) {
+    std::map<QString, Offer> offers;
+    std::map<QString, Order> orders;
+    std::map<QString, FinancialRecord> records;
+    ReportRollupRevenue::SettingsRates rates{40, 45};
+    const auto putRates = [&] {
+        cloud::MapValue settings;
+        settings[QStringLiteral("usdRate")] = cloud::Value(rates.usdRate);
+        settings[QStringLiteral("eurRate")] = cloud::Value(rates.eurRate);
+        put(QStringLiteral("organization_settings/global"), settings);
+    };
+    const auto anyOffer = [&]() -> const Offer & { return std::next(offers.begin(), pick(int(offers.size())))->second; };
+    const auto anyOrder = [&]() -> Order & { return std::next(orders.begin(), pick(int(orders.size())))->second; };
+    // Whole lira, rates and costs: every sum is exact in any order.
+    const auto newRecord = [&](const Order &order, qint64 revision) {
+        const char *currencies[] = {"TL", "USD", "EUR"};
+        std::optional<double> rate;
+        if (pick(2) == 0)
+            rate = double(30 + pick(10));
+        std::optional<FinancialRecordCostSnapshot> snapshot;
+        if (pick(2) == 0)
+            snapshot = cost(100.0 * pick(50), 100.0 * pick(10), 100.0 * pick(10), 100.0 * pick(5));
+        FinancialRecord record = scriptRecord(order, revision, anyTime(), currencies[pick(3)], 100.0 * (1 + pick(100)), rate, snapshot);
+        record.quantity = 1 + pick(3);
+        return record;
+    };
+    const auto putRecord = [&](const FinancialRecord &record) {
+        records[record.id] = record;
+        put(QStringLiteral("financial_records/") + record.id, record.toFirestore());
+    };
+    const auto remove = [&](const QString &relativePath) {
+        QCoro::waitFor(store->doc(rootPath(kFirm) + QLatin1Char('/') + relativePath).deleteDocument());
+    };
+
+    // Many chains: a first offer converted only through one of its revisions is common.
+    for (int i = 0; i < 80; ++i) {
         Offer offer = scriptOffer("", anyTime(), 0.5 * (1 + pick(40)), pick(4) - 1, pick(3) == 0);
         offer.id = QStringLiteral("offer-%1").arg(i);
-        if (i >= 10 && pick(4) == 0) {
+        if (i >= 30 && pick(3) != 0) {
             offer.isRevision = true;
-            offer.rootOfferId = offers[pick(10)].id;
+            offer.rootOfferId = QStringLiteral("offer-%1").arg(pick(30));
         }
         if (pick(8) == 0)
             offer.linkedOrderId = QStringLiteral("linked-%1").arg(i);
-        offers << offer;
+        offers[offer.id] = offer;
     }
-    QList<Order> orders;
     for (int i = 0; i < 40; ++i) {
-        const Offer &source = offers[pick(offers.size())];
+        const Offer &source = anyOffer();
         Order order = scriptOrder("", "", anyTime(), 0.5 * (1 + pick(40)), pick(3) == 0);
         order.id = QStringLiteral("order-%1").arg(i);
-        order.sourceOfferId = source.isRevision ? *source.rootOfferId : source.id;
-        if (source.isRevision)
+        // From a revision: named as the chain's first offer with the revision in force, or as
+        // the revision itself.
+        order.sourceOfferId = source.isRevision && pick(2) == 0 ? *source.rootOfferId : source.id;
+        if (source.isRevision && order.sourceOfferId != source.id)
             order.activeSourceOfferId = source.id;
         order.status = pick(5) == 0 ? OrderStatus::cancelled : OrderStatus::approved;
+        if (pick(2) == 0)
+            order.approvedAt = stamp(anyTime());
         OrderProductionPipelineRun pass;
         for (int s = 0, stages = 3 + pick(6); s < stages; ++s)
             pass.stageSnapshot << QStringLiteral("stage-%1").arg(s);
         for (int s = 0, done = pick(int(pass.stageSnapshot.size()) + 1); s < done; ++s)
             pass.completedStages << OrderProductionStageEntry{pass.stageSnapshot[s], stamp(anyTime()), std::nullopt, std::nullopt, std::nullopt};
         order.productionRuns = {pass};
-        orders << order;
+        orders[order.id] = order;
     }
-    const auto checkAgainstDevice = [&](const char *when) {
+
+    // A burst marks most periods at once; each period is also rebuilt alone (its mark the only
+    // one), from the records its own index names.
+    const auto rebuildEachAlone = [&] {
+        for (ReportingPeriodType type : {ReportingPeriodType::week, ReportingPeriodType::month}) {
+            ReportingPeriod period = ReportingPeriodResolver::resolve(utc(1, 1, 0).addDays(-40), type);
+            for (int step = 0; step < 30; ++step, period = ReportingPeriodResolver::next(period)) {
+                cloud::MapValue marks;
+                marks[ReportingService::rollupDocumentId(period)] = cloud::Value(qint64(1));
+                cloud::MapValue queue;
+                queue[QStringLiteral("periods")] = cloud::Value(marks);
+                put(QStringLiteral("report_rollup_queue/pending"), queue);
+                settle();
+            }
+        }
+    };
+    const auto checkAgainstFullAggregation = [&](const char *when) {
         SCOPED_TRACE(when);
+        const QList<Offer> allOffers = [&] { QList<Offer> list; for (const auto &[id, offer] : offers) list << offer; return list; }();
+        const QList<Order> allOrders = [&] { QList<Order> list; for (const auto &[id, order] : orders) list << order; return list; }();
+        const ReportRollupRevenue::Records allRecords([&] { QList<FinancialRecord> list; for (const auto &[id, record] : records) list << record; return list; }());
         const std::map<QString, ReportingSummary> stored = rollups();
         for (ReportingPeriodType type : {ReportingPeriodType::week, ReportingPeriodType::month}) {
             ReportingPeriod period = ReportingPeriodResolver::resolve(utc(1, 1, 0).addDays(-40), type);
             for (int step = 0; step < 30; ++step, period = ReportingPeriodResolver::next(period)) {
-                const ReportingSummary device = ReportingScopedAggregator::aggregate(offers, orders, period);
+                const ReportingSummary full = ReportRollupRevenue::withFigures(ReportingScopedAggregator::aggregate(allOffers, allOrders, period),
+                                                                               ReportRollupRevenue::compute(allOrders, allRecords, period, rates));
                 const auto found = stored.find(ReportingService::rollupDocumentId(period));
                 SCOPED_TRACE(period.key.toStdString());
                 if (found == stored.end()) {
-                    EXPECT_FALSE(device.hasData);
+                    EXPECT_FALSE(full.hasData);
                     continue;
                 }
-                EXPECT_EQ(found->second.offers, device.offers);
-                EXPECT_EQ(found->second.orders, device.orders);
-                EXPECT_EQ(found->second.offersConverted, device.offersConverted);
-                EXPECT_EQ(found->second.productionDelivery, device.productionDelivery);
+                EXPECT_EQ(found->second, full);
+                EXPECT_EQ(found->second.offersConverted, full.offersConverted);
+                EXPECT_EQ(found->second.revenueExclVatTry, full.revenueExclVatTry);
             }
         }
+        EXPECT_TRUE(queueIsEmpty());
+    };
+    const auto check = [&](const char *when) {
+        checkAgainstFullAggregation(when);
+        rebuildEachAlone();
+        checkAgainstFullAggregation(QByteArray(QByteArray(when) + " and each period rebuilt alone").constData());
     };
 
-    for (const Offer &offer : offers)
+    putRates();
+    for (const auto &[id, offer] : offers)
         putOffer(offer);
-    for (const Order &order : orders)
+    for (const auto &[id, order] : orders) {
         putOrder(order);
-    settle();
-    checkAgainstDevice("as written");
-
-    // A second wave: cancellations, reactivations, more stages, another active offer, moved dates.
-    for (int i = 0; i < 30; ++i) {
-        Order &order = orders[pick(orders.size())];
-        switch (pick(4)) {
-        case 0:
-            order.status = order.status == OrderStatus::cancelled ? OrderStatus::approved : OrderStatus::cancelled;
-            break;
-        case 1: {
-            OrderProductionPipelineRun &pass = order.productionRuns[0];
-            if (pass.completedStages.size() < pass.stageSnapshot.size())
-                pass.completedStages << OrderProductionStageEntry{pass.stageSnapshot[pass.completedStages.size()], stamp(anyTime()), std::nullopt,
-                                                                  std::nullopt, std::nullopt};
-            break;
-        }
-        case 2:
-            order.activeSourceOfferId = offers[pick(offers.size())].id;
-            break;
-        default:
-            if (!order.productionRuns[0].completedStages.isEmpty())
-                order.productionRuns[0].completedStages.removeLast();
-            break;
-        }
-        putOrder(order);
-        Offer &offer = offers[pick(offers.size())];
-        offer.date = anyTime();
-        putOffer(offer);
+        if (pick(3) != 0)
+            putRecord(newRecord(order, 0));
     }
     settle();
-    checkAgainstDevice("after changes");
-    EXPECT_TRUE(queueIsEmpty());
+    check("as written");
+
+    // Waves of changes, each written as a burst: cancellations, reactivations, more stages, another
+    // active offer, moved dates and approvals, new revisions of a record, removals, new rates.
+    for (int wave = 0; wave < 4; ++wave) {
+        for (int i = 0; i < 30 && orders.size() > 10; ++i) {
+            Order &order = anyOrder();
+            switch (pick(7)) {
+            case 0:
+                order.status = order.status == OrderStatus::cancelled ? OrderStatus::approved : OrderStatus::cancelled;
+                break;
+            case 1: {
+                OrderProductionPipelineRun &pass = order.productionRuns[0];
+                if (pass.completedStages.size() < pass.stageSnapshot.size())
+                    pass.completedStages << OrderProductionStageEntry{pass.stageSnapshot[pass.completedStages.size()], stamp(anyTime()), std::nullopt,
+                                                                      std::nullopt, std::nullopt};
+                break;
+            }
+            case 2:
+                order.activeSourceOfferId = anyOffer().id;
+                break;
+            case 3:
+                // Approved again elsewhere: the order's first approval moves between periods.
+                order.approvedAt = pick(4) == 0 ? std::nullopt : std::optional<cloud::Timestamp>(stamp(anyTime()));
+                break;
+            case 4: {
+                // A record's approval moved, or a new revision put in force.
+                const FinancialRecord *first = records.count(FinancialRecord::documentId(order.id, 0)) ? &records.at(FinancialRecord::documentId(order.id, 0)) : nullptr;
+                if (first && pick(2) == 0) {
+                    FinancialRecord moved = *first;
+                    moved.approvedAt = stamp(anyTime());
+                    putRecord(moved);
+                } else {
+                    const qint64 revision = first ? order.activeRevisionNumber + 1 : 0;
+                    order.activeRevisionNumber = revision;
+                    putRecord(newRecord(order, revision));
+                }
+                break;
+            }
+            case 5:
+                if (!order.productionRuns[0].completedStages.isEmpty())
+                    order.productionRuns[0].completedStages.removeLast();
+                break;
+            default: {
+                // Gone, with its records; the ids are not used again.
+                const QString id = order.id;
+                for (auto it = records.begin(); it != records.end();) {
+                    if (it->second.orderId == id) {
+                        remove(QStringLiteral("financial_records/") + it->first);
+                        it = records.erase(it);
+                    } else {
+                        ++it;
+                    }
+                }
+                remove(QStringLiteral("orders/") + id);
+                orders.erase(id);
+                continue;
+            }
+            }
+            putOrder(order);
+            Offer offer = anyOffer();
+            if (pick(6) == 0 && offers.size() > 20) {
+                remove(QStringLiteral("offers/") + offer.id);
+                offers.erase(offer.id);
+            } else {
+                offer.date = anyTime();
+                offers[offer.id] = offer;
+                putOffer(offer);
+            }
+        }
+        if (wave % 2 == 1) {
+            rates = {double(35 + pick(10)), double(40 + pick(10))};
+            putRates();
+        }
+        settle();
+        check(QStringLiteral("wave %1").arg(wave).toUtf8().constData());
+    }
 }
 
 // Rollup id -> its stored fields but the moment of writing and the store's change sequence it
