@@ -59,7 +59,7 @@
 #include "cloud/remote/wire_codec.h"
 #include "cloud/remote/wire_protocol.h"
 #include "cloud/storage_factory.h"
-#include "features/offers/models/offer.h"
+#include "features/offers/domain/offer.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

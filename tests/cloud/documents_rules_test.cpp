@@ -4,7 +4,7 @@
 #include "tests/support/test_support.h"
 
 #include "cloud/documents/access_rules.h"
-#include "features/auth/functions/account_access_rules.h"
+#include "features/auth/backend/account_access_rules.h"
 #include "cloud/documents/document_constants.h"
 
 #include <QCoroFuture>

@@ -3,7 +3,7 @@
 #include "features/auth/auth_errors.h"
 #include "features/auth/controllers/auth_gate_status_reporter.h"
 #include "features/auth/controllers/auth_permission_sync.h"
-#include "features/auth/functions/account_deletion_functions.h"
+#include "features/auth/backend/account_deletion_functions.h"
 #include "features/auth/repositories/firestore_user_repository.h"
 #include "core/utils/timeout_exception.h"
 #include "tests/core/support/log_capture.h"

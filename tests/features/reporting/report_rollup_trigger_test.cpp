@@ -3,11 +3,11 @@
 #include "cloud/documents/local_document_backend.h"
 #include "cloud/functions/trigger_registry.h"
 #include "cloud/storage_factory.h"
-#include "features/reporting/functions/report_rollup_revenue.h"
-#include "features/reporting/functions/report_rollup_triggers.h"
-#include "features/reporting/services/reporting_scoped_aggregator.h"
+#include "features/reporting/backend/report_rollup_revenue.h"
+#include "features/reporting/backend/report_rollup_triggers.h"
+#include "features/reporting/domain/reporting_scoped_aggregator.h"
 #include "features/reporting/services/reporting_service.h"
-#include "features/reporting/utils/reporting_period_resolver.h"
+#include "features/reporting/domain/reporting_period_resolver.h"
 #include "tests/features/reporting/report_rollup_fixture.h"
 #include "tests/support/machine_zone.h"
 
@@ -277,7 +277,7 @@ TEST_F(ReportRollupTriggerTest, RollupCountsEqualTheDevicesCountingOverRandomRec
             ReportingPeriod period = ReportingPeriodResolver::resolve(utc(1, 1, 0).addDays(-40), type);
             for (int step = 0; step < 30; ++step, period = ReportingPeriodResolver::next(period)) {
                 const ReportingSummary device = ReportingScopedAggregator::aggregate(offers, orders, period);
-                const auto found = stored.find(ReportingService::rollupDocumentId(period));
+                const auto found = stored.find(ReportingPeriodResolver::rollupDocumentId(period));
                 SCOPED_TRACE(period.key.toStdString());
                 if (found == stored.end()) {
                     EXPECT_FALSE(device.hasData);
