@@ -1,8 +1,7 @@
-// korvaline-server on a machine without a desktop: it is started by the dynamic loader with a
-// library path of exactly the libraries it needs, minus a desktop's (none should be among them),
-// and with the loader's cache and the system's folders out of its reach, so a desktop library
-// that it or a plugin it loads asked for could not be found. A member signs in through it,
-// commits, and has the back end check and mail an offer's PDF.
+// korvaline-server on a machine without a desktop: its libraries, those the loader maps at its
+// start and those it or Qt opens later (plugins), are read from the running process itself while a
+// member signs in through it, commits, and has the back end check and mail an offer's PDF; none
+// may be a desktop's.
 #include "tests/cloud/backend_testbed.h"
 #include "tests/cloud/crafted_support.h"
 #include "tests/support/one_page_pdf.h"
@@ -13,8 +12,9 @@
 #include "cloud/documents/set_options.h"
 #include "features/offers/backend/offer_archive_email_functions.h"
 
-#include <QDir>
 #include <QFile>
+
+#include <algorithm>
 
 using namespace backendtest;
 using namespace storetest;
@@ -24,40 +24,42 @@ using testsupport::waitUntil;
 
 namespace {
 
-class ServerWithoutDesktop : public BackendFixture {
-protected:
-    void configureServer(testsupport::KorvalineServerProcess &server) override
-    {
-        QString error;
-        const QStringList libraries = testsupport::loadedLibraries(QStringLiteral(KORVALINE_SERVER_EXECUTABLE), &error);
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-        const QDir folder(libraryDir.path());
-        QString loader;
-        for (const QString &line : libraries) {
-            const QString name = testsupport::libraryName(line);
-            if (testsupport::isDesktopLibrary(line)) {
-                desktop << name;
-                continue;
-            }
-            const QString path = testsupport::libraryPath(line);
-            if (!line.contains(QStringLiteral(" => ")) && name.startsWith(QLatin1Char('/')))
-                loader = name;
-            else if (!path.isEmpty())
-                ASSERT_TRUE(QFile::link(path, folder.filePath(name))) << name.toStdString();
-        }
-        ASSERT_FALSE(loader.isEmpty()) << libraries.join(QLatin1Char('\n')).toStdString();
-        server.runThrough(loader, {QStringLiteral("--inhibit-cache"), QStringLiteral("--library-path"), folder.path()});
+// The shared libraries mapped into the process `pid`, by file name.
+QStringList mappedLibraries(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {};
+    QStringList names;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const QString path = QString::fromLocal8Bit(line).section(QLatin1Char(' '), 5, -1, QString::SectionSkipEmpty).trimmed();
+        const QString name = path.section(QLatin1Char('/'), -1);
+        if (path.startsWith(QLatin1Char('/')) && name.contains(QLatin1String(".so")) && !names.contains(name))
+            names << name;
     }
+    return names;
+}
 
-    QTemporaryDir libraryDir;
+QStringList desktopAmong(const QStringList &libraries)
+{
     QStringList desktop;
-};
+    for (const QString &library : libraries) {
+        if (testsupport::isDesktopLibrary(library))
+            desktop << testsupport::libraryName(library);
+    }
+    return desktop;
+}
+
+class ServerWithoutDesktop : public BackendFixture {};
 
 } // namespace
 
-TEST_P(ServerWithoutDesktop, SignsInCommitsAndMailsAnOffersPdfWithOnlyItsOwnLibraries)
+TEST_P(ServerWithoutDesktop, TheServerSignsInCommitsAndMailsAnOffersPdfWithoutADesktopsLibraries)
 {
-    EXPECT_EQ(desktop, QStringList());
+    QString error;
+    const QStringList linked = testsupport::loadedLibraries(QStringLiteral(KORVALINE_SERVER_EXECUTABLE), &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(desktopAmong(linked), QStringList());
     const QString root = joinFirm(client(), QStringLiteral("firmA"), QStringLiteral("owner@a.test"), {{"isRoot", true}, {"isManager", true}});
     succeed(operatorStore().doc(QStringLiteral("companies/firmA/modular_tank/root/offers/o1"))
                 .set(craftedtest::storedOffer(QStringLiteral("o1"), root).toFirestore()));
@@ -75,7 +77,12 @@ TEST_P(ServerWithoutDesktop, SignsInCommitsAndMailsAnOffersPdfWithOnlyItsOwnLibr
                                            .call({{"offerId", "o1"}, {"pdf", cloud::Value::fromBytes(testsupport::onePagePdf())}, {"language", "en"}}));
     EXPECT_EQ(sent.at(QStringLiteral("status")).toString(), QStringLiteral("sent"));
     ASSERT_TRUE(waitUntil([&] { return sink.messages().size() == 1; }));
-    EXPECT_TRUE(server->running()) << server->output().toStdString();
+    ASSERT_TRUE(server->running()) << server->output().toStdString();
+
+    const QStringList mapped = mappedLibraries(server->process()->processId());
+    ASSERT_TRUE(std::any_of(mapped.begin(), mapped.end(), [](const QString &name) { return name.startsWith(QLatin1String("libQt6Core.so")); }))
+        << mapped.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(desktopAmong(mapped), QStringList()) << mapped.join(QLatin1Char(' ')).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ServerWithoutDesktop, ::testing::Values(BackendMode::Server), modeName);

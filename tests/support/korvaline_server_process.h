@@ -46,13 +46,6 @@ public:
         storage_.insert(QStringLiteral("KORVALINE_SERVER_SIGNING_KEY_FILE"), signingKeyFile);
     }
     bool onPostgres() const { return storage_.contains(QStringLiteral("KORVALINE_DATABASE_URL")); }
-    // Starts the server through `program` (the dynamic loader with options of its own, say), which
-    // is given `arguments`, then the server's path and the server's arguments.
-    void runThrough(QString program, QStringList arguments)
-    {
-        launcher_ = std::move(program);
-        launcherArguments_ = std::move(arguments);
-    }
     // One more KORVALINE_* setting for the server's next start.
     void setVariable(const QString &name, const QString &value) { storage_.insert(name, value); }
     QString databaseUrl() const { return storage_.value(QStringLiteral("KORVALINE_DATABASE_URL")); }
@@ -78,7 +71,7 @@ public:
         QProcess process;
         process.setProcessEnvironment(environment(0));
         process.setProcessChannelMode(QProcess::MergedChannels);
-        startServer(process, {QStringLiteral("--init")});
+        process.start(executable_, {QStringLiteral("--init")});
         if (!process.waitForFinished(kWaitCeilingMs) || process.exitStatus() != QProcess::NormalExit
             || process.exitCode() != 0) {
             error_ = QStringLiteral("--init failed: ") + QString::fromUtf8(process.readAll());
@@ -226,7 +219,7 @@ private:
                 inChild();
         });
         QObject::connect(process_.get(), &QProcess::readyRead, process_.get(), [this] { output_ += process_->readAll(); });
-        startServer(*process_, {});
+        process_->start(executable_, {});
         if (!process_->waitForStarted(kWaitCeilingMs)) {
             error_ = QStringLiteral("the server did not start: ") + process_->errorString();
             return false;
@@ -248,14 +241,6 @@ private:
         return true;
     }
 
-    void startServer(QProcess &process, const QStringList &arguments) const
-    {
-        if (launcher_.isEmpty())
-            process.start(executable_, arguments);
-        else
-            process.start(launcher_, launcherArguments_ + QStringList{executable_} + arguments);
-    }
-
     // The port of the server's "listening" line, once it has written one.
     int listeningPort() const
     {
@@ -266,8 +251,6 @@ private:
     }
 
     QString executable_;
-    QString launcher_;
-    QStringList launcherArguments_;
     QString folder_;
     QProcessEnvironment storage_;
     QString fingerprint_;

@@ -42,15 +42,6 @@ inline QString libraryName(const QString &line)
     return line.section(QStringLiteral(" => "), 0, 0).section(QLatin1Char(' '), 0, 0);
 }
 
-// An ldd line's resolved path; empty when the library was not found or the line names the loader.
-inline QString libraryPath(const QString &line)
-{
-    if (!line.contains(QStringLiteral(" => ")))
-        return {};
-    const QString path = line.section(QStringLiteral(" => "), 1).section(QLatin1Char(' '), 0, 0);
-    return path.startsWith(QLatin1Char('/')) ? path : QString();
-}
-
 // Whether an ldd line names a library of a desktop: Qt GUI, Widgets or D-Bus (QCoro's too), X11,
 // xcb, GL, EGL, D-Bus, fontconfig, freetype. By the library's own name, so no folder matches.
 inline bool isDesktopLibrary(const QString &line)
