@@ -36,7 +36,7 @@
 #include "features/auth/widgets/settings_delete_account_button.h"
 #include "features/auth/repositories/account_repositories.h"
 #include "features/auth/services/tenant_resolver_service.h"
-#include "features/auth/utils/user_edit_policy.h"
+#include "features/auth/domain/user_edit_policy.h"
 #include "features/announcements/pages/announcement_detail_page.h"
 #include "features/announcements/pages/announcements_page.h"
 #include "features/announcements/widgets/announcement_unread_badge.h"
@@ -69,7 +69,8 @@
 #include "features/notifications/services/desktop_local_notification_service.h"
 #include "features/notifications/services/freedesktop_notification_platform.h"
 #include "features/notifications/services/notification_navigation_service.h"
-#include "features/notifications/utils/notification_preference_visibility.h"
+#include "features/notifications/services/notification_preferences_service.h"
+#include "features/notifications/domain/notification_preference_visibility.h"
 #include "features/notifications/widgets/tray_notification_platform.h"
 #include "features/offers/pages/offer_detail/offer_detail_page.h"
 #include "features/offers/pages/offers_list_page.h"
@@ -583,7 +584,7 @@ void installNotifications()
     };
     using features::settings::SettingsPage;
     SettingsPage::setNotificationsVisibility(
-        [](const AppUser &user) { return NotificationPreferenceVisibility::isSettingsAvailableFor(user); });
+        [](const AppUser &user) { return NotificationPreferencesService::isSettingsAvailableFor(user); });
     SettingsPage::setEntryPageFactory(SettingsPage::Entry::notifications, [] {
         auto *page = new NotificationPreferencesPage;
         return new features::settings::SettingsUnsavedChangesGuard([page] { return page->hasUnsavedChanges(); },

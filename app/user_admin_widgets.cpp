@@ -1,6 +1,6 @@
 #include "app/user_admin_widgets.h"
 
-#include "features/auth/models/app_user.h"
+#include "features/auth/domain/app_user.h"
 #include "features/auth/widgets/change_password_form.h"
 #include "features/auth/widgets/user_profile_avatar.h"
 #include "features/auth/widgets/user_profile_photo_picker.h"

@@ -332,7 +332,7 @@ endfunction()
 # Writes what every target defined under the folders links, and every target those reach (Qt's
 # and the system's imported ones by their interface), one line each: "links <target> <lib>...".
 # Beside that, "functions <target> <source>..." names the back end's function sources
-# (features/<f>/functions/) each target compiles. The architecture test reads it to hold the
+# (features/<f>/backend/, and features/orders/functions/) each target compiles. The architecture test reads it to hold the
 # layers in the link graph as it holds them in the includes. Written when the build is generated,
 # so a fresh configure has it.
 function(korvaline_write_link_graph output)
@@ -391,7 +391,7 @@ function(korvaline_write_link_graph output)
       foreach(source IN LISTS sources)
         cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${target_dir} NORMALIZE OUTPUT_VARIABLE absolute)
         cmake_path(RELATIVE_PATH absolute BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE relative)
-        if(relative MATCHES "^features/[^/]+/functions/.*\\.cpp$")
+        if(relative MATCHES "^features/[^/]+/(functions|backend)/.*\\.cpp$")
           list(APPEND functions ${relative})
         endif()
       endforeach()

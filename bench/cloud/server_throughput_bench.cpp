@@ -62,11 +62,11 @@
 #include "cloud/remote/wire_protocol.h"
 #include "cloud/storage_factory.h"
 #include "core/models/organization_settings.h"
-#include "features/calculator/services/bom_calculator_service.h"
-#include "features/calculator/services/calculator_settings.h"
-#include "features/offers/models/offer.h"
+#include "features/calculator/domain/bom_calculator_service.h"
+#include "features/calculator/domain/calculator_settings.h"
+#include "features/offers/domain/offer.h"
 #include "features/reporting/services/reporting_service.h"
-#include "features/reporting/utils/reporting_period_resolver.h"
+#include "features/reporting/domain/reporting_period_resolver.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -1692,7 +1692,7 @@ private:
         QStringList lastRollups;
         for (const auto type : {features::reporting::ReportingPeriodType::week, features::reporting::ReportingPeriodType::month}) {
             lastRollups << QStringLiteral("companies/c2/modular_tank/root/report_rollups/") +
-                    features::reporting::ReportingService::rollupDocumentId(features::reporting::ReportingPeriodResolver::resolve(lastDate, type));
+                    features::reporting::ReportingPeriodResolver::rollupDocumentId(features::reporting::ReportingPeriodResolver::resolve(lastDate, type));
         }
         const auto rollupsHoldTheLastWrite = [&side, &lastRollups, lastSequence] {
             bool current = true;

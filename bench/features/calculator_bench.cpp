@@ -1,6 +1,6 @@
 #include "features/calculator/controllers/tank_configurator_controller.h"
-#include "features/calculator/services/bom_calculator_service.h"
-#include "features/calculator/utils/configurator_pricing.h"
+#include "features/calculator/domain/bom_calculator_service.h"
+#include "features/calculator/domain/configurator_pricing.h"
 
 #include <QApplication>
 #include <QStandardPaths>

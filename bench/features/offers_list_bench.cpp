@@ -41,9 +41,9 @@
 #include "cloud/documents/sqlite_document_engine.h"
 #include "cloud/documents/value_codec.h"
 #include "cloud/documents/write_batch.h"
-#include "features/offers/models/offer.h"
+#include "features/offers/domain/offer.h"
 #include "features/offers/repositories/firestore_offer_repository.h"
-#include "features/offers/utils/offer_list_keys.h"
+#include "features/offers/domain/offer_list_keys.h"
 #include "tests/support/registered_back_end.h"
 
 #include <QCoreApplication>

@@ -13,13 +13,13 @@
 #include "cloud/documents/document_store.h"
 #include "cloud/documents/write_batch.h"
 #include "cloud/functions/trigger_registry.h"
-#include "features/offers/models/offer.h"
+#include "features/offers/domain/offer.h"
 #include "features/orders/models/financial_record.h"
 #include "features/orders/models/order_json.h"
-#include "features/reporting/functions/report_rollup_triggers.h"
-#include "features/reporting/services/reporting_scoped_aggregator.h"
+#include "features/reporting/backend/report_rollup_triggers.h"
+#include "features/reporting/domain/reporting_scoped_aggregator.h"
 #include "features/reporting/services/reporting_service.h"
-#include "features/reporting/utils/reporting_period_resolver.h"
+#include "features/reporting/domain/reporting_period_resolver.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

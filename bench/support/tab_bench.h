@@ -12,7 +12,7 @@
 #include "cloud/documents/sqlite_document_engine.h"
 #include "cloud/documents/value_codec.h"
 #include "core/firebase/paged_live_list.h"
-#include "features/auth/models/app_user.h"
+#include "features/auth/domain/app_user.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -10,8 +10,6 @@
 
 namespace core {
 
-class AppSettings;
-
 // The organisation-wide pricing and production settings of a tenant as one value: what the
 // tenant's organisation settings document holds, what the local cache holds, and what the
 // settings store shows. Never changed after construction; "changing" it builds a new one.
@@ -41,20 +39,9 @@ public:
     static QStringList defaultProductionStages();
     // The built-in settings with revision 0; the single volume tier gets a fresh id each time.
     static OrganizationSettings defaults();
-    // The store's organisation-wide values, with revision 0.
-    static OrganizationSettings fromAppSettings(const AppSettings &settings);
 
     OrganizationSettings withRevision(qint64 revision) const;
 
-    // Sets the store's organisation-wide values in one update: rates kept to two decimals, the
-    // two percentages within 0..100, tiers with unique ids sorted by minimum volume. Per-device
-    // values are left alone, and so are the older single rates: the caller derives them from the
-    // tiers right after. A value no price can be made with (a module size or exchange rate that
-    // is not above zero, a tax rate or unit price below zero, anything not a number) is refused:
-    // the store keeps its last good value for it.
-    void applyTo(AppSettings &settings) const;
-    // Same content as the store, revisions aside, compared as the document would hold it.
-    bool isEquivalentTo(const AppSettings &settings) const;
 
     const Fields &fields() const { return fields_; }
     double fullModuleWidth() const { return fields_.fullModuleWidth; }

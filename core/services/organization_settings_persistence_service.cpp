@@ -189,7 +189,7 @@ QCoro::Task<void> OrganizationSettingsPersistenceService::loadInto(AppSettings &
 {
     adoptCurrentTenant();
     const OrganizationSettings cached = readFromPreferences();
-    cached.applyTo(settings);
+    settings.applyOrganizationSettings(cached);
     rememberRevision(cached.settingsRevision());
     syncLegacyPricingRatesFromTiers(settings);
 
@@ -203,13 +203,13 @@ QCoro::Task<void> OrganizationSettingsPersistenceService::loadInto(AppSettings &
         if (currentTenantKey() != tenant)
             co_return;
         if (remote) {
-            remote->applyTo(settings);
+            settings.applyOrganizationSettings(*remote);
             rememberRevision(remote->settingsRevision());
             syncLegacyPricingRatesFromTiers(settings);
-            writeToPreferences(OrganizationSettings::fromAppSettings(settings).withRevision(knownRevision_));
+            writeToPreferences(settings.organizationSettings().withRevision(knownRevision_));
         } else {
             // The tenant's first device: its values start the document, at revision 0.
-            co_await remote_.save(OrganizationSettings::fromAppSettings(settings));
+            co_await remote_.save(settings.organizationSettings());
         }
     } catch (const LocalPreferencesException &) {
         throw;
@@ -223,7 +223,7 @@ QCoro::Task<OrganizationSettingsSaveResult> OrganizationSettingsPersistenceServi
     adoptCurrentTenant();
     // Taken before anything waits, so saves that overlap still get increasing revisions.
     const qint64 revision = ++knownRevision_;
-    const OrganizationSettings record = OrganizationSettings::fromAppSettings(settings).withRevision(revision);
+    const OrganizationSettings record = settings.organizationSettings().withRevision(revision);
     writeToPreferences(record);
 
     if (!FirebaseBootstrap::isInitialized())
@@ -244,7 +244,7 @@ QCoro::Task<OrganizationSettingsSaveResult> OrganizationSettingsPersistenceServi
 void OrganizationSettingsPersistenceService::saveLocalCache(AppSettings &settings)
 {
     adoptCurrentTenant();
-    writeToPreferences(OrganizationSettings::fromAppSettings(settings).withRevision(knownRevision_));
+    writeToPreferences(settings.organizationSettings().withRevision(knownRevision_));
 }
 
 void OrganizationSettingsPersistenceService::startRemoteSync(AppSettings &settings)
@@ -375,16 +375,16 @@ void OrganizationSettingsPersistenceService::applyRemoteSettings(AppSettings &se
     }
     if (record.settingsRevision() < knownRevision_)
         return;
-    if (record.isEquivalentTo(settings)) {
+    if (settings.holdsOrganizationSettings(record)) {
         // This device's own save coming back, or nothing new: only the revision is news.
         rememberRevision(record.settingsRevision());
     } else {
         applying_ = true;
         try {
-            record.applyTo(settings);
+            settings.applyOrganizationSettings(record);
             rememberRevision(record.settingsRevision());
             syncLegacyPricingRatesFromTiers(settings);
-            writeToPreferences(OrganizationSettings::fromAppSettings(settings).withRevision(knownRevision_));
+            writeToPreferences(settings.organizationSettings().withRevision(knownRevision_));
         } catch (const std::exception &e) {
             qDebug().noquote() << QStringLiteral("Organization settings remote apply error: ") + QString::fromUtf8(e.what());
         }

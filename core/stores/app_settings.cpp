@@ -3,6 +3,7 @@
 #include "core/localization/label_translation.h"
 #include "core/localization/label_translation_table.h"
 #include "core/models/organization_settings.h"
+#include "core/models/organization_settings_firestore.h"
 #include "core/models/volume_pricing_tier_list_helper.h"
 #include "core/services/organization_settings_persistence_service.h"
 #include "core/startup/app_repository_registry.h"
@@ -16,11 +17,57 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace core {
 
 namespace {
+
+double percent(double value)
+{
+    return std::clamp(value, 0.0, 100.0);
+}
+
+// A module size or an exchange rate is a positive number. A stored value that is not (NaN,
+// infinite, zero, below zero: a damaged cache or a document written by hand) is refused, and the
+// store keeps the last good value instead of pricing with it.
+bool isPositive(double value)
+{
+    return std::isfinite(value) && value > 0;
+}
+
+// A price or tax rate may be nothing, never below nothing or not a number.
+bool isAmount(double value)
+{
+    return std::isfinite(value) && value >= 0;
+}
+
+bool isUsablePrice(const BomPriceParameter &price)
+{
+    if (!isAmount(price.value()))
+        return false;
+    return std::all_of(price.valuesByThicknessMm().begin(), price.valuesByThicknessMm().end(),
+                       [](const auto &entry) { return isAmount(entry.second); });
+}
+
+void setIf(QBindable<double> property, double value, bool usable)
+{
+    if (usable)
+        property.setValue(value);
+}
+
+// Each price of `incoming` that holds only usable numbers; the others stay as `current` has them.
+BomUnitPriceParameters usablePrices(const BomUnitPriceParameters &incoming, const BomUnitPriceParameters &current)
+{
+    QList<BomPriceParameter> prices;
+    for (const QString &key : BomUnitPriceParameters::keysInFieldOrder()) {
+        const BomPriceParameter &price = incoming.parameter(key);
+        prices.append(isUsablePrice(price) ? price : current.parameter(key));
+    }
+    return BomUnitPriceParameters::fromList(prices);
+}
 
 std::unique_ptr<AppSettings> &processSettings()
 {
@@ -83,6 +130,12 @@ AppSettings::AppSettings()
     // settings first from one of its network threads, where there is no palette to follow.
     if (QCoreApplication *application = QCoreApplication::instance(); application && application->thread() == thread())
         application->installEventFilter(this);
+    FirmSettingsSource::install(this);
+}
+
+AppSettings::~AppSettings()
+{
+    FirmSettingsSource::uninstall(this);
 }
 
 QCoro::Task<void> AppSettings::load()
@@ -240,6 +293,60 @@ AppSettings::Brightness AppSettings::platformBrightness()
     return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness()
         ? Brightness::Dark
         : Brightness::Light;
+}
+
+OrganizationSettings AppSettings::organizationSettings() const
+{
+    OrganizationSettings::Fields fields;
+    fields.fullModuleWidth = fullModuleWidth();
+    fields.fullModuleLength = fullModuleLength();
+    fields.halfModuleWidth = halfModuleWidth();
+    fields.halfModuleLength = halfModuleLength();
+    fields.kdvRate = kdvRate();
+    fields.usdRate = usdRate();
+    fields.eurRate = eurRate();
+    fields.maxDiscountRate = maxDiscountRate();
+    fields.defaultProfitability = defaultProfitability();
+    fields.paymentTypes = paymentTypes();
+    fields.productionStages = productionStages();
+    fields.volumePricingTiers = VolumePricingTierListHelper::clone(volumePricingTiers());
+    fields.thicknessRules = thicknessRules().clone();
+    fields.priceParams = priceParams();
+    return OrganizationSettings(std::move(fields));
+}
+
+void AppSettings::applyOrganizationSettings(const OrganizationSettings &organization)
+{
+    const OrganizationSettings::Fields &incoming = organization.fields();
+    const PropertyUpdateGroup group;
+    setIf(bindableFullModuleWidth(), incoming.fullModuleWidth, isPositive(incoming.fullModuleWidth));
+    setIf(bindableFullModuleLength(), incoming.fullModuleLength, isPositive(incoming.fullModuleLength));
+    setIf(bindableHalfModuleWidth(), incoming.halfModuleWidth, isPositive(incoming.halfModuleWidth));
+    setIf(bindableHalfModuleLength(), incoming.halfModuleLength, isPositive(incoming.halfModuleLength));
+    setIf(bindableKdvRate(), incoming.kdvRate, isAmount(incoming.kdvRate));
+    const double usd = ExchangeRateRounding::round(incoming.usdRate);
+    const double eur = ExchangeRateRounding::round(incoming.eurRate);
+    setIf(bindableUsdRate(), usd, isPositive(usd));
+    setIf(bindableEurRate(), eur, isPositive(eur));
+    setIf(bindableMaxDiscountRate(), percent(incoming.maxDiscountRate), !std::isnan(incoming.maxDiscountRate));
+    setIf(bindableDefaultProfitability(), percent(incoming.defaultProfitability),
+          !std::isnan(incoming.defaultProfitability));
+    bindablePaymentTypes().setValue(incoming.paymentTypes);
+    bindableProductionStages().setValue(incoming.productionStages);
+    bindableVolumePricingTiers().setValue(VolumePricingTierListHelper::normalizeOrder(
+        VolumePricingTierListHelper::ensureUniqueIds(VolumePricingTierListHelper::clone(incoming.volumePricingTiers))));
+    bindableThicknessRules().setValue(incoming.thicknessRules.clone());
+    bindablePriceParams().setValue(usablePrices(incoming.priceParams, priceParams()));
+}
+
+bool AppSettings::holdsOrganizationSettings(const OrganizationSettings &organization) const
+{
+    cloud::MapValue mine = OrganizationSettingsFirestore::toFirestore(organization);
+    cloud::MapValue theirs = OrganizationSettingsFirestore::toFirestore(organizationSettings());
+    mine.erase(QString::fromLatin1(OrganizationSettingsFirestore::kSettingsRevision));
+    theirs.erase(QString::fromLatin1(OrganizationSettingsFirestore::kSettingsRevision));
+    // Numbers compare by value (an integer 20 equals a real 20.0), lists in order, maps by key.
+    return cloud::Value::compare(cloud::Value(std::move(mine)), cloud::Value(std::move(theirs))) == 0;
 }
 
 } // namespace core

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/models/bom_unit_price_parameters.h"
+#include "core/models/firm_settings_source.h"
+#include "core/models/organization_settings.h"
 #include "core/models/organization_settings_save_result.h"
 #include "core/models/payment_type_config.h"
 #include "core/models/thickness_rules.h"
@@ -30,7 +32,7 @@ class OrganizationSettingsPersistenceService;
 //   refresher, assign them directly through the bindables.
 //
 // Loaded once at start-up from the local preferences; signing out does not clear it.
-class AppSettings : public QObject {
+class AppSettings : public QObject, public FirmSettingsSource {
     Q_OBJECT
     Q_PROPERTY(QString locale READ locale NOTIFY localeChanged BINDABLE bindableLocale)
     Q_PROPERTY(ThemeMode themeMode READ themeMode NOTIFY themeModeChanged BINDABLE bindableThemeMode)
@@ -64,6 +66,7 @@ public:
     };
 
     static AppSettings &instance();
+    ~AppSettings() override;
     // Tests: a fresh store with the initial values, as a new process would have before `load`.
     static void resetInstanceForTesting();
 
@@ -80,20 +83,20 @@ public:
     bool autoHideChromeOnScroll() const { return autoHideChromeOnScroll_.value(); }
     QString displayCurrency() const { return displayCurrency_.value(); }
 
-    double fullModuleWidth() const { return fullModuleWidth_.value(); }
-    double fullModuleLength() const { return fullModuleLength_.value(); }
-    double halfModuleWidth() const { return halfModuleWidth_.value(); }
+    double fullModuleWidth() const override { return fullModuleWidth_.value(); }
+    double fullModuleLength() const override { return fullModuleLength_.value(); }
+    double halfModuleWidth() const override { return halfModuleWidth_.value(); }
     double halfModuleLength() const { return halfModuleLength_.value(); }
-    double kdvRate() const { return kdvRate_.value(); }
-    double usdRate() const { return usdRate_.value(); }
-    double eurRate() const { return eurRate_.value(); }
+    double kdvRate() const override { return kdvRate_.value(); }
+    double usdRate() const override { return usdRate_.value(); }
+    double eurRate() const override { return eurRate_.value(); }
     double maxDiscountRate() const { return maxDiscountRate_.value(); }
     double defaultProfitability() const { return defaultProfitability_.value(); }
-    BomUnitPriceParameters priceParams() const { return priceParams_.value(); }
+    BomUnitPriceParameters priceParams() const override { return priceParams_.value(); }
     QList<PaymentTypeConfig> paymentTypes() const { return paymentTypes_.value(); }
     QStringList productionStages() const { return productionStages_.value(); }
     QList<VolumePricingTier> volumePricingTiers() const { return volumePricingTiers_.value(); }
-    ThicknessRules thicknessRules() const { return thicknessRules_.value(); }
+    ThicknessRules thicknessRules() const override { return thicknessRules_.value(); }
 
     QBindable<QString> bindableLocale() { return &locale_; }
     QBindable<ThemeMode> bindableThemeMode() { return &themeMode_; }
@@ -137,6 +140,18 @@ public:
     QCoro::Task<OrganizationSettingsSaveResult> setThicknessRulesAndPriceParams(BomUnitPriceParameters priceParams,
                                                                                 ThicknessRules rules);
     QCoro::Task<OrganizationSettingsSaveResult> setPriceParams(BomUnitPriceParameters priceParams);
+
+    // The organisation-wide values, with revision 0.
+    OrganizationSettings organizationSettings() const;
+    // Sets the organisation-wide values in one update: rates kept to two decimals, the two
+    // percentages within 0..100, tiers with unique ids sorted by minimum volume. Per-device
+    // values are left alone, and so are the older single rates: the caller derives them from the
+    // tiers right after. A value no price can be made with (a module size or exchange rate that
+    // is not above zero, a tax rate or unit price below zero, anything not a number) is refused:
+    // the store keeps its last good value for it.
+    void applyOrganizationSettings(const OrganizationSettings &organization);
+    // Same content as `organization`, revisions aside, compared as the document would hold it.
+    bool holdsOrganizationSettings(const OrganizationSettings &organization) const;
 
     // Tests: the persistence this store saves through instead of the registry's.
     void setOrganizationSettingsPersistenceForTesting(OrganizationSettingsPersistenceService *persistence);

@@ -11,7 +11,7 @@
 #include "features/calculator/controllers/tank_configurator_controller.h"
 #include "features/calculator/pages/tank_configurator_page.h"
 #include "features/offers/controllers/offers_list_controller.h"
-#include "features/offers/models/offer.h"
+#include "features/offers/domain/offer.h"
 #include "features/offers/pages/pdf_viewer_screen.h"
 #include "features/offers/pages/price_adjustment/create_offer/create_offer_autocomplete_text_field.h"
 #include "features/offers/pages/price_adjustment/create_offer/create_offer_page.h"

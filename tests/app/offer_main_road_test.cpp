@@ -12,7 +12,7 @@
 #include "features/calculator/widgets/tank_configurator_stats_row.h"
 #include "features/offers/controllers/offers_list_controller.h"
 #include "features/offers/controllers/price_adjustment_state.h"
-#include "features/offers/models/offer.h"
+#include "features/offers/domain/offer.h"
 #include "features/offers/pages/offers_list_page.h"
 #include "features/offers/pages/pdf_viewer_screen.h"
 #include "features/offers/pages/price_adjustment/create_offer/create_offer_autocomplete_text_field.h"

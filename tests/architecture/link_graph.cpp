@@ -68,4 +68,33 @@ bool isScreensLibrary(const QString &target)
     return screens.contains(target) || (target.startsWith(QLatin1String("korvaline_")) && target.endsWith(QLatin1String("_ui")));
 }
 
+bool isDesktopQtLibrary(const QString &target)
+{
+    static const QSet<QString> desktop = {
+        QStringLiteral("Qt6::Gui"),   QStringLiteral("Qt::Gui"),  QStringLiteral("Qt6::Widgets"),
+        QStringLiteral("Qt::Widgets"), QStringLiteral("Qt6::DBus"), QStringLiteral("Qt::DBus"),
+        QStringLiteral("QCoro6::DBus"), QStringLiteral("QCoro::DBus"),
+    };
+    return desktop.contains(target);
+}
+
+bool isClientLibrary(const QString &target)
+{
+    if (!target.startsWith(QLatin1String("korvaline_")))
+        return false;
+    static const QSet<QString> backEnd = {
+        QStringLiteral("korvaline_cloud"),
+        QStringLiteral("korvaline_cloud_postgres"),
+        QStringLiteral("korvaline_back_end_features"),
+        QStringLiteral("korvaline_server_lib"),
+    };
+    return !backEnd.contains(target) && !target.endsWith(QLatin1String("_domain"))
+        && !target.endsWith(QLatin1String("_backend"));
+}
+
+bool isBackEndFolder(const QString &folder)
+{
+    return folder == QLatin1String("backend") || folder == QLatin1String("functions");
+}
+
 } // namespace sourcerules

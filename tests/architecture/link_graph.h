@@ -34,4 +34,18 @@ private:
 // shared controls and the application's own screens.
 bool isScreensLibrary(const QString &target);
 
+// Qt's libraries of a desktop: GUI, Widgets, D-Bus (and QCoro's D-Bus), which a headless server
+// machine should not need to install.
+bool isDesktopQtLibrary(const QString &target);
+
+// A library of ours that is not the back end's: the features' clients (repositories, services,
+// controllers), core's client part, the engine and plugins they run on, and every screen. The
+// back end's side is the back-end layer (korvaline_cloud*), the features' and core's domains and
+// back ends, what registers them, and the server itself.
+bool isClientLibrary(const QString &target);
+
+// The folder of a feature that holds its back end: backend/, and functions/ in the orders
+// feature, which keeps its own layout.
+bool isBackEndFolder(const QString &folder);
+
 } // namespace sourcerules

@@ -100,7 +100,7 @@ TEST(ProductLinkGraphTest, BackEndFunctionsLiveInLogicLibraries)
     QDirIterator it(root.filePath(QStringLiteral("features")), {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = root.relativeFilePath(it.next());
-        if (path.section(QLatin1Char('/'), 2, 2) == QLatin1String("functions"))
+        if (isBackEndFolder(path.section(QLatin1Char('/'), 2, 2)))
             onDisk << path;
     }
     ASSERT_FALSE(onDisk.isEmpty());

@@ -1,4 +1,5 @@
 #include "tests/architecture/source_rules.h"
+#include "tests/architecture/link_graph.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -361,7 +362,7 @@ QSet<QString> featureCollectionNames(const QString &root)
     QSet<QString> names;
     const QDir base(root);
     for (const QString &file : sourceFiles(root, {QStringLiteral("features")})) {
-        if (file.section(QLatin1Char('/'), 2, 2) != QLatin1String("functions"))
+        if (!isBackEndFolder(file.section(QLatin1Char('/'), 2, 2)))
             continue;
         for (const QRegularExpressionMatch &m : pattern.globalMatch(readText(base.filePath(file)))) {
             const QStringList ids = collectionIdsOf(m.captured(1));
@@ -461,9 +462,10 @@ const QSet<QString> &qtWidgetClasses()
 // Folders of logic: what sits in them is used by screens, never is one.
 const QStringList &logicFolders()
 {
-    static const QStringList folders = {QStringLiteral("models"), QStringLiteral("repositories"),
+    static const QStringList folders = {QStringLiteral("models"),   QStringLiteral("repositories"),
                                         QStringLiteral("services"), QStringLiteral("controllers"),
-                                        QStringLiteral("utils")};
+                                        QStringLiteral("utils"),    QStringLiteral("domain"),
+                                        QStringLiteral("backend")};
     return folders;
 }
 

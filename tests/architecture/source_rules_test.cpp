@@ -98,7 +98,7 @@ TEST(NamespaceRuleTest, TheSourceTreeKeepsTheNamespaces)
 TEST(FeatureCollectionRuleTest, FlagsCollectionNamesAndTheMemberModelInTheBackEndsCode)
 {
     FixtureTree tree;
-    tree.write("features/offers/functions/offer_access_rules.cpp",
+    tree.write("features/offers/backend/offer_access_rules.cpp",
                "rules.add(Rule{\"companies/{c}/{product}/root/offers/{id}\", read});\n"
                "rules.add(Rule{\"companies/{c}/users/{uid}/notes/{id}\", read});\n");
     tree.write("core/firebase/firestore_path_resolver.cpp", "return rootCollection(QStringLiteral(\"orders\"));\n");

@@ -10,7 +10,7 @@
 #include "cloud/documents/field_value.h"
 #include "cloud/documents/set_options.h"
 #include "cloud/functions/back_end_functions.h"
-#include "features/offers/functions/offer_archive_email_functions.h"
+#include "features/offers/backend/offer_archive_email_functions.h"
 
 #include <QSslSocket>
 
@@ -152,16 +152,7 @@ TEST_P(ArchiveSecret, TheRootSetsTheSmtpPasswordAndTheArchiveIsMailedWithIt)
     const cloud::MapValue set = value(callable(OfferArchiveEmailFunctions::kSetOfferArchiveSmtpPassword).call({{"password", password}}));
     EXPECT_TRUE(set.at(QStringLiteral("passwordSet")).toBool());
     succeed(client().documents().doc(QStringLiteral("companies/firmA/offer_archive_config/settings"))
-                .set({{"enabled", true},
-                      {"smtpHost", "127.0.0.1"},
-                      {"smtpPort", int(sink.port())},
-                      {"smtpUsername", "archive@a.test"},
-                      {"fromEmail", "archive@a.test"},
-                      {"useSsl", false},
-                      {"ignoreBadCertificate", true},
-                      {"recipientEmails", cloud::ArrayValue{"books@a.test"}},
-                      {"updatedAt", cloud::FieldValue::serverTimestamp()}},
-                     cloud::SetOptions::merge()));
+                .set(craftedtest::archiveMailSettings(sink.port()), cloud::SetOptions::merge()));
 
     const cloud::MapValue sent = value(callable(OfferArchiveEmailFunctions::kSendOfferArchiveEmail)
                                            .call({{"offerId", "o1"}, {"pdf", cloud::Value::fromBytes(testsupport::onePagePdf())}, {"language", "en"}}));

@@ -9,8 +9,8 @@
 
 #include "cloud/documents/field_value.h"
 #include "cloud/documents/set_options.h"
-#include "features/auth/functions/account_access_rules.h"
-#include "features/auth/models/app_user.h"
+#include "features/auth/backend/account_access_rules.h"
+#include "features/auth/domain/app_user.h"
 #include "features/orders/controllers/order_detail_controller.h"
 #include "features/orders/models/order_json.h"
 #include "features/orders/services/order_detail_lifecycle_ops.h"

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "features/offers/models/offer.h"
+#include "cloud/documents/field_value.h"
+#include "cloud/documents/value.h"
+#include "features/offers/domain/offer.h"
 
 #include <QDateTime>
 
@@ -24,6 +26,21 @@ inline features::offers::Offer storedOffer(const QString &id, const QString &cre
     offer.priceInclVat = 1200;
     offer.createdByUserId = creator;
     return offer;
+}
+
+// The firm's archive e-mail settings as the settings page stores them (beside the password the
+// root sets), mailing to a plain-text SMTP server on this machine's `port`.
+inline cloud::MapValue archiveMailSettings(quint16 port)
+{
+    return {{"enabled", true},
+            {"smtpHost", "127.0.0.1"},
+            {"smtpPort", int(port)},
+            {"smtpUsername", "archive@a.test"},
+            {"fromEmail", "archive@a.test"},
+            {"useSsl", false},
+            {"ignoreBadCertificate", true},
+            {"recipientEmails", cloud::ArrayValue{"books@a.test"}},
+            {"updatedAt", cloud::FieldValue::serverTimestamp()}};
 }
 
 } // namespace craftedtest

@@ -6,7 +6,7 @@
 #include "cloud/documents/access_rules.h"
 #include "cloud/documents/rule_checks.h"
 #include "cloud/documents/rule_context.h"
-#include "features/auth/functions/account_access_rules.h"
+#include "features/auth/backend/account_access_rules.h"
 #include "cloud/documents/document_constants.h"
 
 #include <QCoroFuture>

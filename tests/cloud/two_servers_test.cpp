@@ -8,10 +8,10 @@
 #include "cloud/functions/trigger_registry.h"
 #include "cloud/postgres/postgres_connection.h"
 #include "cloud/postgres/postgres_document_engine.h"
-#include "features/offers/models/offer.h"
-#include "features/reporting/functions/report_rollup_triggers.h"
+#include "features/offers/domain/offer.h"
+#include "features/reporting/backend/report_rollup_triggers.h"
 #include "features/reporting/services/reporting_service.h"
-#include "features/reporting/utils/reporting_period_resolver.h"
+#include "features/reporting/domain/reporting_period_resolver.h"
 
 #include <algorithm>
 #include <map>
@@ -246,8 +246,8 @@ TEST_P(TwoServers, ARollupRebuiltFromOlderRecordsNeverGoesOverANewerOne)
     const QString root = QStringLiteral("companies/firmA/modular_tank/root");
     const QDateTime day(QDate(2026, 3, 3), QTime(10, 0));
     const cloud::Timestamp instant = cloud::Timestamp::fromDateTime(day);
-    const QStringList periods = {ReportingService::rollupDocumentId(ReportingPeriodResolver::resolve(instant, ReportingPeriodType::week)),
-                                 ReportingService::rollupDocumentId(ReportingPeriodResolver::resolve(instant, ReportingPeriodType::month))};
+    const QStringList periods = {ReportingPeriodResolver::rollupDocumentId(ReportingPeriodResolver::resolve(instant, ReportingPeriodType::week)),
+                                 ReportingPeriodResolver::rollupDocumentId(ReportingPeriodResolver::resolve(instant, ReportingPeriodType::month))};
     // Marks as the offers' trigger leaves them, numbered by how often they were made.
     const auto mark = [&](qint64 times) {
         MapValue marks;

@@ -2,8 +2,8 @@
 
 #include "core/utils/app_clock.h"
 #include "core/utils/state_error.h"
-#include "features/announcements/utils/announcement_push_formatter.h"
-#include "features/announcements/utils/announcement_recipient_estimator.h"
+#include "features/announcements/domain/announcement_push_formatter.h"
+#include "features/announcements/domain/announcement_recipient_estimator.h"
 
 #include <QUuid>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "features/announcements/models/announcement_targeting.h"
-#include "features/announcements/models/company_announcement.h"
+#include "features/announcements/domain/announcement_targeting.h"
+#include "features/announcements/domain/company_announcement.h"
 #include "features/announcements/services/announcement_service.h"
-#include "features/auth/models/app_user.h"
+#include "features/auth/domain/app_user.h"
 #include "features/features_namespace.h"
 
 #include <QCoroTask>

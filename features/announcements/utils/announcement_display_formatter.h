@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/announcements/models/announcement_send_status.h"
-#include "features/announcements/models/announcement_targeting.h"
+#include "features/announcements/domain/announcement_send_status.h"
+#include "features/announcements/domain/announcement_targeting.h"
 #include "features/features_namespace.h"
 
 #include <QDateTime>

@@ -7,7 +7,7 @@
 #include "core/localization/label_count_translation.h"
 #include "core/localization/label_translation.h"
 #include "features/announcements/controllers/announcement_compose_controller.h"
-#include "features/announcements/models/company_announcement.h"
+#include "features/announcements/domain/company_announcement.h"
 #include "features/announcements/widgets/announcement_permission_picker.h"
 #include "features/announcements/widgets/announcement_push_preview_card.h"
 #include "features/announcements/widgets/announcement_section_card.h"

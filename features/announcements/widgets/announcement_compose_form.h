@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/announcements/models/announcement_targeting_mode.h"
+#include "features/announcements/domain/announcement_targeting_mode.h"
 #include "features/features_namespace.h"
 
 #include <QStringList>

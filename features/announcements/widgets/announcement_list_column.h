@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/announcements/models/company_announcement.h"
+#include "features/announcements/domain/company_announcement.h"
 #include "features/announcements/widgets/announcement_list_row.h"
 #include "features/features_namespace.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/announcements/models/announcement_send_status.h"
+#include "features/announcements/domain/announcement_send_status.h"
 #include "features/features_namespace.h"
 
 #include <QWidget>

@@ -4,7 +4,7 @@
 #include "common/dashboard/dashboard_list_card.h"
 #include "common/widgets/app_elided_label.h"
 #include "core/localization/label_translation.h"
-#include "features/announcements/utils/announcement_push_formatter.h"
+#include "features/announcements/domain/announcement_push_formatter.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QLabel>

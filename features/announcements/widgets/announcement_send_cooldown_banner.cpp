@@ -3,7 +3,7 @@
 
 #include "common/dashboard/dashboard_list_card.h"
 #include "core/localization/label_translation.h"
-#include "features/announcements/utils/announcement_send_cooldown.h"
+#include "features/announcements/domain/announcement_send_cooldown.h"
 #include "ui/theme/app_duziva.h"
 #include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"

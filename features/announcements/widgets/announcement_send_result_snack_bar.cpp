@@ -4,7 +4,7 @@
 #include "common/widgets/app_snack_bar.h"
 #include "core/localization/label_count_translation.h"
 #include "core/localization/label_translation.h"
-#include "features/announcements/models/company_announcement.h"
+#include "features/announcements/domain/company_announcement.h"
 
 namespace features::announcements {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/lists/live_list_binding.h"
-#include "features/announcements/models/company_announcement.h"
+#include "features/announcements/domain/company_announcement.h"
 #include "features/features_namespace.h"
 
 #include <QList>

@@ -2,15 +2,15 @@
 
 #include "cloud/documents/timestamp.h"
 #include "features/assembly_plan/models/assembly_plan_item.h"
-#include "features/assembly_plan/models/assembly_reservation.h"
+#include "features/assembly_plan/domain/assembly_reservation.h"
 #include "features/assembly_plan/repositories/assembly_reservation_repository.h"
-#include "features/auth/models/app_user.h"
+#include "features/auth/domain/app_user.h"
 #include "features/features_namespace.h"
 #include "features/orders/controllers/order_detail_controller.h"
 #include "features/orders/models/order.h"
 #include "features/orders/repositories/order_watch.h"
 #include "features/orders/utils/unreadable_assembly_days_log.h"
-#include "features/reporting/models/reporting_period.h"
+#include "features/reporting/domain/reporting_period.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -13,7 +13,7 @@
 #include "features/assembly_plan/widgets/assembly_plan_tile_drag.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/auth/utils/current_user.h"
-#include "features/reporting/utils/reporting_period_resolver.h"
+#include "features/reporting/domain/reporting_period_resolver.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/app_page_route.h"
 #include "ui/scaffold/app_nested_page_header.h"

@@ -2,7 +2,7 @@
 
 #include "cloud/documents/timestamp.h"
 #include "features/assembly_plan/models/assembly_plan_item.h"
-#include "features/auth/models/app_user.h"
+#include "features/auth/domain/app_user.h"
 #include "features/features_namespace.h"
 #include "features/orders/models/order.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "features/assembly_plan/models/assembly_plan_item.h"
-#include "features/assembly_plan/models/assembly_reservation.h"
+#include "features/assembly_plan/domain/assembly_reservation.h"
 #include "features/features_namespace.h"
 #include "features/orders/models/order.h"
-#include "features/reporting/models/reporting_period.h"
+#include "features/reporting/domain/reporting_period.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "features/assembly_plan/utils/assembly_plan_policy.h"
 
-#include "features/auth/utils/user_edit_policy.h"
+#include "features/auth/domain/user_edit_policy.h"
 #include "features/orders/utils/order_production_stage_resolver.h"
 #include "features/orders/utils/order_visibility.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/assembly_plan/models/assembly_plan_item.h"
-#include "features/assembly_plan/models/assembly_reservation.h"
+#include "features/assembly_plan/domain/assembly_reservation.h"
 #include "features/features_namespace.h"
 #include "features/orders/models/order.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/assembly_plan/models/assembly_reservation.h"
+#include "features/assembly_plan/domain/assembly_reservation.h"
 #include "features/features_namespace.h"
 
 #include <QWidget>

@@ -2,7 +2,7 @@
 
 #include "features/assembly_plan/models/assembly_plan_item.h"
 #include "features/features_namespace.h"
-#include "features/reporting/models/reporting_period.h"
+#include "features/reporting/domain/reporting_period.h"
 
 #include <QWidget>
 

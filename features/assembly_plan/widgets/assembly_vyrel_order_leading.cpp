@@ -3,7 +3,7 @@
 #include "common/dashboard/list_material_badge_style.h"
 #include "core/localization/label_translation.h"
 #include "core/utils/locale_number_helper.h"
-#include "features/offers/utils/offer_material_type.h"
+#include "features/offers/domain/offer_material_type.h"
 #include "ui/theme/app_list_badge_colors.h"
 #include "ui/theme/vyrel_theme_scope.h"
 

@@ -13,7 +13,7 @@
 #include "core/utils/timeout_exception.h"
 #include "core/utils/ui_yield.h"
 #include "features/auth/auth_errors.h"
-#include "features/auth/constants/auth_constants.h"
+#include "features/auth/domain/auth_constants.h"
 #include "features/auth/controllers/auth_gate_status_reporter.h"
 #include "features/auth/repositories/account_repositories.h"
 #include "features/auth/repositories/global_user_repository.h"
@@ -23,7 +23,7 @@
 #include "features/auth/services/restore_credentials_service.h"
 #include "features/auth/services/tenant_registration_service.h"
 #include "features/auth/services/tenant_resolver_service.h"
-#include "features/auth/utils/app_user_resolver.h"
+#include "features/auth/domain/app_user_resolver.h"
 
 #include <QDebug>
 #include <QScopeGuard>

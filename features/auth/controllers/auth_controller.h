@@ -2,7 +2,7 @@
 
 #include "features/auth/controllers/auth_session_hooks.h"
 #include "features/auth/models/account_deletion_scope.h"
-#include "features/auth/models/app_user.h"
+#include "features/auth/domain/app_user.h"
 #include "features/features_namespace.h"
 
 #include <QCoroTask>

@@ -6,7 +6,7 @@
 #include "features/auth/controllers/auth_controller.h"
 #include "features/auth/repositories/user_repository.h"
 #include "features/auth/services/auth_service.h"
-#include "features/auth/utils/app_user_resolver.h"
+#include "features/auth/domain/app_user_resolver.h"
 
 #include <QScopeGuard>
 

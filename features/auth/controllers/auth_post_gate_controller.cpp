@@ -6,7 +6,7 @@
 #include "core/utils/ui_yield.h"
 #include "core/utils/while_alive.h"
 #include "features/auth/controllers/auth_controller.h"
-#include "features/auth/utils/user_edit_policy.h"
+#include "features/auth/domain/user_edit_policy.h"
 
 #include <QDebug>
 

@@ -3,7 +3,7 @@
 #include "cloud/back_end_exception.h"
 #include "cloud/documents/listener_registration.h"
 #include "core/lifecycle/app_lifecycle_observer.h"
-#include "features/auth/models/active_session.h"
+#include "features/auth/domain/active_session.h"
 #include "features/auth/models/session_device_context.h"
 #include "features/auth/models/session_event_type.h"
 #include "features/auth/models/session_revocation_notice.h"

@@ -8,7 +8,7 @@
 #include "core/services/firebase_write_guard.h"
 #include "core/utils/caught.h"
 #include "core/utils/firestore_retry.h"
-#include "features/auth/constants/auth_constants.h"
+#include "features/auth/domain/auth_constants.h"
 
 #include <QSet>
 

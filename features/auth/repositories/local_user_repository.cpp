@@ -4,7 +4,7 @@
 #include "core/utils/installation_settings.h"
 #include "core/stores/local_preferences.h"
 #include "core/utils/format_exception.h"
-#include "features/auth/constants/auth_constants.h"
+#include "features/auth/domain/auth_constants.h"
 #include "features/auth/utils/user_root_migration.h"
 
 #include <QJsonArray>

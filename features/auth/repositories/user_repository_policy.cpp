@@ -1,7 +1,7 @@
 #include "features/auth/repositories/user_repository_policy.h"
 #include "features/features_namespace.h"
 
-#include "features/auth/utils/user_edit_policy.h"
+#include "features/auth/domain/user_edit_policy.h"
 #include "features/auth/utils/user_edit_policy_exception.h"
 
 namespace features::auth {

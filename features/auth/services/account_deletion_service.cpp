@@ -9,7 +9,7 @@
 #include "core/services/firebase_connectivity_guard.h"
 #include "core/startup/app_repository_registry.h"
 #include "features/auth/auth_errors.h"
-#include "features/auth/functions/account_deletion_functions.h"
+#include "features/auth/backend/account_deletion_functions.h"
 #include "features/auth/repositories/user_repository.h"
 #include "features/auth/services/auth_service.h"
 #include "features/auth/utils/account_deletion_policy.h"

@@ -3,7 +3,7 @@
 #include "cloud/documents/value.h"
 #include "features/auth/models/account_deletion_eligibility.h"
 #include "features/auth/models/account_deletion_scope.h"
-#include "features/auth/models/app_user.h"
+#include "features/auth/domain/app_user.h"
 #include "features/features_namespace.h"
 
 #include <QCoroTask>

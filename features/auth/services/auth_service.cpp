@@ -8,9 +8,10 @@
 #include "core/utils/app_clock.h"
 #include "engine/channel_registry.h"
 #include "features/auth/auth_errors.h"
-#include "features/auth/constants/auth_constants.h"
+#include "features/auth/domain/auth_constants.h"
 #include "features/auth/services/auth_keychain_recovery.h"
-#include "features/auth/utils/app_user_resolver.h"
+#include "features/auth/domain/app_user_resolver.h"
+#include "features/auth/domain/signed_in_account.h"
 #include "plugins/api/channel_names.h"
 
 namespace features::auth {
@@ -28,8 +29,10 @@ std::unique_ptr<AuthService> &slot()
 AuthService &AuthService::instance()
 {
     auto &service = slot();
-    if (!service)
+    if (!service) {
         service.reset(new AuthService());
+        SignedInAccount::setSource([] { return instance().currentFirebaseUser(); });
+    }
     return *service;
 }
 
@@ -69,9 +72,7 @@ bool AuthService::isCurrentUserEmailVerified() const
 
 bool AuthService::isVerifiedAccount(const QString &uid, const QString &normalizedEmail) const
 {
-    const auto user = currentFirebaseUser();
-    return user && !uid.isEmpty() && user->uid == uid && user->emailVerified && !normalizedEmail.isEmpty()
-        && normalizeEmail(user->email) == normalizedEmail;
+    return SignedInAccount::isVerifiedAccount(currentFirebaseUser(), uid, normalizedEmail);
 }
 
 QCoro::Task<void> AuthService::reloadCurrentUser()

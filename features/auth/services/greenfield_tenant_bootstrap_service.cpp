@@ -3,7 +3,7 @@
 
 #include "cloud/back_end_exception.h"
 #include "core/utils/firestore_retry.h"
-#include "features/auth/constants/auth_constants.h"
+#include "features/auth/domain/auth_constants.h"
 
 namespace features::auth {
 

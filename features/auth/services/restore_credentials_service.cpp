@@ -4,7 +4,7 @@
 #include "core/firebase/firebase_bootstrap.h"
 #include "core/stores/local_preferences.h"
 #include "engine/channel_registry.h"
-#include "features/auth/constants/auth_constants.h"
+#include "features/auth/domain/auth_constants.h"
 #include "features/auth/services/auth_service.h"
 #include "features/auth/services/platform_channel_exception.h"
 #include "features/auth/services/restore_credentials_backend.h"

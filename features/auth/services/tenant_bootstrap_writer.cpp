@@ -8,9 +8,9 @@
 #include "core/services/firebase_write_guard.h"
 #include "core/utils/firestore_retry.h"
 #include "features/auth/auth_errors.h"
-#include "features/auth/constants/auth_constants.h"
-#include "features/auth/models/app_user.h"
-#include "features/auth/utils/app_user_resolver.h"
+#include "features/auth/domain/auth_constants.h"
+#include "features/auth/domain/app_user.h"
+#include "features/auth/domain/app_user_resolver.h"
 #include "features/auth/utils/bootstrap_display_name.h"
 
 namespace features::auth {

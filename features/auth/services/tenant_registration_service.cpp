@@ -8,7 +8,7 @@
 #include "features/auth/repositories/account_repositories.h"
 #include "features/auth/repositories/global_user_repository.h"
 #include "features/auth/services/auth_service.h"
-#include "features/auth/utils/app_user_resolver.h"
+#include "features/auth/domain/app_user_resolver.h"
 
 #include <QDebug>
 

@@ -8,11 +8,11 @@
 #include "features/auth/repositories/account_repositories.h"
 #include "features/auth/repositories/global_user_repository.h"
 #include "core/firebase/firestore_path_resolver.h"
-#include "features/auth/constants/auth_constants.h"
+#include "features/auth/domain/auth_constants.h"
 #include "features/auth/controllers/auth_gate_status_reporter.h"
-#include "features/auth/models/app_user.h"
+#include "features/auth/domain/app_user.h"
 #include "features/auth/services/auth_service.h"
-#include "features/auth/utils/app_user_resolver.h"
+#include "features/auth/domain/app_user_resolver.h"
 
 #include <QDebug>
 #include "core/startup/hook_audit.h"

@@ -1,8 +1,8 @@
 #include "features/auth/utils/bootstrap_display_name.h"
 #include "features/features_namespace.h"
 
-#include "features/auth/constants/auth_constants.h"
-#include "features/auth/utils/app_user_resolver.h"
+#include "features/auth/domain/auth_constants.h"
+#include "features/auth/domain/app_user_resolver.h"
 
 #include <QStringList>
 

@@ -2,8 +2,8 @@
 #include "features/features_namespace.h"
 
 #include "features/auth/services/auth_service.h"
-#include "features/auth/utils/app_user_resolver.h"
-#include "features/auth/utils/user_edit_policy.h"
+#include "features/auth/domain/app_user_resolver.h"
+#include "features/auth/domain/user_edit_policy.h"
 
 namespace features::auth {
 

@@ -5,10 +5,10 @@
 #include "core/utils/invalid_argument_error.h"
 #include "core/utils/state_error.h"
 #include "features/auth/utils/current_user.h"
-#include "features/auth/utils/user_edit_policy.h"
+#include "features/auth/domain/user_edit_policy.h"
 #include "features/calculator/calculator_errors.h"
 #include "features/calculator/controllers/tank_configurator_controller.h"
-#include "features/calculator/services/bom_calculator_service.h"
+#include "features/calculator/domain/bom_calculator_service.h"
 
 #include <algorithm>
 #include <memory>

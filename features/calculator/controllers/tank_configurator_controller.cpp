@@ -1,11 +1,12 @@
 #include "features/calculator/controllers/tank_configurator_controller.h"
 #include "features/features_namespace.h"
 
+#include "core/stores/app_settings.h"
 #include "core/utils/exchange_rate_rounding.h"
 #include "features/calculator/services/tank_configurator_preferences_service.h"
-#include "features/calculator/services/tank_validator.h"
-#include "features/calculator/services/volume_pricing_policy_resolver.h"
-#include "features/calculator/utils/configurator_pricing.h"
+#include "features/calculator/domain/tank_validator.h"
+#include "features/calculator/domain/volume_pricing_policy_resolver.h"
+#include "features/calculator/domain/configurator_pricing.h"
 
 namespace features::calculator {
 
@@ -22,6 +23,25 @@ TankConfiguratorController *scopedInstance = nullptr;
 constexpr int kMaxSideWholeModules = 20;
 constexpr int kMaxHeightWholeModules = 4;
 constexpr int kMaxHeightWholeModulesWithHalf = 3;
+
+// Everything of the settings store that the configurator's figures depend on; read inside the
+// binding, it makes the configurator follow the store.
+ConfiguratorSettingsValues storeValues()
+{
+    const AppSettings &settings = AppSettings::instance();
+    ConfiguratorSettingsValues values;
+    values.moduleSizes = CalculatorSettings::moduleSizes();
+    values.usdRate = settings.usdRate();
+    values.eurRate = settings.eurRate();
+    values.kdvRate = settings.kdvRate();
+    values.isManager = settings.isManager();
+    values.displayCurrency = settings.displayCurrency();
+    values.languageCode = settings.locale();
+    values.priceParams = settings.priceParams();
+    values.thicknessRules = settings.thicknessRules();
+    values.volumePricingTiers = settings.volumePricingTiers();
+    return values;
+}
 
 } // namespace
 
@@ -124,7 +144,7 @@ TankConfiguratorController::~TankConfiguratorController()
 void TankConfiguratorController::setUpComputedValues()
 {
     // Reading the settings store's properties here makes every figure below follow them.
-    settings_.setBinding([] { return CalculatorSettings::configuratorValues(); });
+    settings_.setBinding([] { return storeValues(); });
     tankParams_.setBinding([this] {
         return TankParametersModel{aFull_.value(),         bFull_.value(),        hFull_.value(),
                                    aHalf_.value() ? 1 : 0, bHalf_.value() ? 1 : 0, hHalf_.value() ? 1 : 0,

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "features/calculator/models/configurator_price_inputs.h"
-#include "features/calculator/models/staff_price_limits.h"
+#include "features/calculator/domain/configurator_price_inputs.h"
+#include "features/calculator/domain/staff_price_limits.h"
 #include "features/calculator/models/tank_configurator_preferences_model.h"
-#include "features/calculator/models/tank_parameters_model.h"
-#include "features/calculator/models/volume_pricing_policy.h"
-#include "features/calculator/services/bom_calculator_service.h"
-#include "features/calculator/services/calculator_settings.h"
+#include "features/calculator/domain/tank_parameters_model.h"
+#include "features/calculator/domain/volume_pricing_policy.h"
+#include "features/calculator/domain/bom_calculator_service.h"
+#include "features/calculator/domain/calculator_settings.h"
 #include "features/features_namespace.h"
 
 #include <QCoroTask>

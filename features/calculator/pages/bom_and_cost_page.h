@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/calculator/models/bom_item.h"
+#include "features/calculator/domain/bom_item.h"
 #include "features/calculator/utils/bom_row_format.h"
 #include "features/features_namespace.h"
 

@@ -3,7 +3,7 @@
 
 #include "core/stores/local_preferences.h"
 #include "core/utils/error_description.h"
-#include "features/calculator/constants/calculator_constants.h"
+#include "features/calculator/domain/calculator_constants.h"
 
 #include <QDebug>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #include "features/calculator/utils/height_area_error_messages.h"
 
 #include "core/localization/label_translation.h"
-#include "features/calculator/services/tank_validator.h"
+#include "features/calculator/domain/tank_validator.h"
 
 namespace features::calculator {
 

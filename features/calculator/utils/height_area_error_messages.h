@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/calculator/models/tank_parameters_model.h"
+#include "features/calculator/domain/tank_parameters_model.h"
 #include "features/features_namespace.h"
 
 #include <QStringList>

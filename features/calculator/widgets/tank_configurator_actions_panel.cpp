@@ -6,7 +6,7 @@
 #include "core/localization/label_translation.h"
 #include "core/utils/detached_task.h"
 #include "features/calculator/controllers/tank_configurator_controller.h"
-#include "features/calculator/services/tank_validator.h"
+#include "features/calculator/domain/tank_validator.h"
 #include "features/calculator/utils/configurator_display_follow.h"
 #include "features/calculator/utils/configurator_navigation.h"
 #include "ui/theme/vyrel_theme_scope.h"

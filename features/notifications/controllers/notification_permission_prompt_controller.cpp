@@ -3,7 +3,7 @@
 
 #include "features/notifications/controllers/push_notification_controller.h"
 #include "features/notifications/services/notification_platform_policy.h"
-#include "features/notifications/utils/notification_preference_visibility.h"
+#include "features/notifications/domain/notification_preference_visibility.h"
 
 namespace features::notifications {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/auth/models/app_user.h"
+#include "features/auth/domain/app_user.h"
 #include "features/features_namespace.h"
-#include "features/notifications/models/notification_preferences.h"
+#include "features/notifications/domain/notification_preferences.h"
 #include "features/notifications/services/notification_preferences_service.h"
 
 #include <QCoroTask>

@@ -16,7 +16,8 @@
 #include "core/utils/ui_yield.h"
 #include "core/utils/while_alive.h"
 #include "features/auth/controllers/auth_controller.h"
-#include "features/notifications/utils/notification_preference_visibility.h"
+#include "features/notifications/services/notification_preferences_service.h"
+#include "features/notifications/domain/notification_preference_visibility.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/app_route.h"
 #include "ui/scaffold/app_nested_page_header.h"
@@ -87,7 +88,7 @@ NotificationPreferencesPage::NotificationPreferencesPage(QWidget *parent)
 
     const std::optional<auth::AppUser> user = auth::AuthController::instance().currentUser();
     body_->setContent(skeleton(user ? int(NotificationPreferenceVisibility::visibleKeysFor(*user).size()) : 4));
-    if (!user || !NotificationPreferenceVisibility::isSettingsAvailableFor(*user)) {
+    if (!user || !NotificationPreferencesService::isSettingsAvailableFor(*user)) {
         // Pushed pages pop once their route is up.
         QTimer::singleShot(0, this, [this] { AppNavigator::popRouteOf(this); });
         return;

@@ -4,7 +4,7 @@
 #include "core/firebase/firebase_service.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/error_description.h"
-#include "features/notifications/functions/back_end_time_functions.h"
+#include "features/notifications/backend/back_end_time_functions.h"
 
 #include <QDebug>
 

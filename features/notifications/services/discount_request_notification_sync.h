@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/features_namespace.h"
-#include "features/notifications/models/notification_payload.h"
+#include "features/notifications/domain/notification_payload.h"
 
 #include <QCoroTask>
 

@@ -5,7 +5,7 @@
 #include "core/firebase/firestore_scope.h"
 #include "core/localization/label_translation.h"
 #include "core/localization/label_translation_table.h"
-#include "features/auth/models/app_user.h"
+#include "features/auth/domain/app_user.h"
 
 namespace features::notifications {
 

@@ -6,7 +6,7 @@
 #include "features/auth/controllers/auth_controller.h"
 #include "features/notifications/services/discount_request_notification_sync.h"
 #include "features/offers/repositories/offer_repository.h"
-#include "features/offers/utils/offer_visibility.h"
+#include "features/offers/domain/offer_visibility.h"
 
 #include <memory>
 #include "core/startup/hook_audit.h"

@@ -3,7 +3,9 @@
 
 #include "cloud/documents/field_value.h"
 #include "cloud/documents/set_options.h"
+#include "core/firebase/firebase_bootstrap.h"
 #include "core/firebase/firestore_scope.h"
+#include "features/notifications/domain/notification_preference_visibility.h"
 
 namespace features::notifications {
 
@@ -23,6 +25,11 @@ QCoro::Task<void> NotificationPreferencesService::save(QString uid, Notification
     cloud::MapValue data = preferences.toFirestore();
     data.insert_or_assign(QString::fromLatin1(NotificationPreferences::kUpdatedAtKey), cloud::FieldValue::serverTimestamp());
     co_await document.set(std::move(data), cloud::SetOptions::merge());
+}
+
+bool NotificationPreferencesService::isSettingsAvailableFor(const auth::AppUser &user)
+{
+    return FirebaseBootstrap::isInitialized() && NotificationPreferenceVisibility::hasAnyVisible(user);
 }
 
 } // namespace features::notifications

@@ -10,15 +10,15 @@
 #include "core/utils/money_rounding.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/calculator/controllers/tank_configurator_controller.h"
-#include "features/calculator/services/thickness_rules_resolver.h"
+#include "features/calculator/domain/thickness_rules_resolver.h"
 #include "features/offers/controllers/offer_price_adjustment_snapshot.h"
 #include "features/offers/repositories/offer_repository.h"
-#include "features/offers/services/record_access_policy.h"
+#include "features/offers/domain/record_access_policy.h"
 #include "features/offers/utils/offer_money.h"
 #include "features/offers/utils/offer_revision_factory.h"
 #include "features/offers/utils/offer_staff_price_floor.h"
-#include "features/offers/utils/offer_visibility.h"
-#include "features/offers/utils/revision_offer_write_guard.h"
+#include "features/offers/domain/offer_visibility.h"
+#include "features/offers/domain/revision_offer_write_guard.h"
 
 #include <QDebug>
 #include <QPointer>

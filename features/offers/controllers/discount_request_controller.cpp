@@ -9,12 +9,12 @@
 #include "core/utils/state_error.h"
 #include "features/auth/repositories/user_repository.h"
 #include "features/offers/controllers/offers_list_controller.h"
-#include "features/offers/offers_errors.h"
+#include "features/offers/domain/offers_errors.h"
 #include "features/offers/repositories/discount_request_repository.h"
 #include "features/offers/services/discount_request_manager_picker_service.h"
 #include "features/offers/utils/discount_request_policy.h"
 #include "features/offers/utils/discount_request_reason_validation.h"
-#include "features/offers/utils/offer_visibility.h"
+#include "features/offers/domain/offer_visibility.h"
 
 #include <QUuid>
 

@@ -13,12 +13,12 @@
 #include "features/calculator/controllers/tank_configurator_controller.h"
 #include "features/offers/controllers/offer_price_adjustment_snapshot.h"
 #include "features/offers/controllers/offers_list_controller.h"
-#include "features/offers/offers_errors.h"
+#include "features/offers/domain/offers_errors.h"
 #include "features/offers/repositories/offer_repository.h"
-#include "features/offers/utils/offer_edit_policy.h"
+#include "features/offers/domain/offer_edit_policy.h"
 #include "features/offers/utils/offer_money.h"
 #include "features/offers/utils/offer_staff_price_floor.h"
-#include "features/offers/utils/offer_visibility.h"
+#include "features/offers/domain/offer_visibility.h"
 #include "features/offers/utils/tank_configurator_offer_loader.h"
 
 #include <QDebug>

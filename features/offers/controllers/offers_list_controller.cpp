@@ -17,8 +17,8 @@
 #include "features/offers/utils/offer_list_comparison.h"
 #include "features/offers/utils/offer_list_filter.h"
 #include "features/offers/utils/offer_prepared_by.h"
-#include "features/offers/utils/offer_search_filter.h"
-#include "features/offers/utils/offer_search_normalize.h"
+#include "features/offers/domain/offer_search_filter.h"
+#include "features/offers/domain/offer_search_normalize.h"
 #include "features/offers/utils/scope_key.h"
 
 #include <QDateTime>

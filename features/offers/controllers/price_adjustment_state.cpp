@@ -6,9 +6,10 @@
 #include "core/stores/app_settings.h"
 #include "core/utils/locale_number_helper.h"
 #include "features/auth/controllers/auth_controller.h"
-#include "features/auth/utils/user_edit_policy.h"
+#include "features/auth/domain/user_edit_policy.h"
 #include "features/calculator/controllers/tank_configurator_controller.h"
-#include "features/calculator/services/tank_validator.h"
+#include "features/calculator/domain/tank_validator.h"
+#include "features/offers/domain/staff_price_floor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -479,7 +480,7 @@ double PriceAdjustmentState::applyStaffCostFloor(double priceTl) const
 
 double PriceAdjustmentState::staffPreviewFloorTl(double baseTl) const
 {
-    return staffFloorTl(baseTl, previewCostTl(), tankConfigController().maxDiscountPercent());
+    return StaffPriceFloor::staffFloorTl(baseTl, previewCostTl(), tankConfigController().maxDiscountPercent());
 }
 
 QString PriceAdjustmentState::displayCurrency() const
@@ -800,17 +801,12 @@ void PriceAdjustmentState::closePage()
 
 // --- The floor, for the save -----------------------------------------------------------------
 
-double PriceAdjustmentState::staffFloorTl(double baseTl, double costTl, double maxDiscountPercent)
-{
-    return std::max(baseTl * (1.0 - maxDiscountPercent / 100.0), costTl);
-}
-
 double PriceAdjustmentState::minimumUnitPriceExclVatTl(const TankConfiguratorController &configurator)
 {
     const BaseFigures figures =
         baseFigures(configurator, bomTotalOf(configurator), configurator.isShippingExcluded(),
                     configurator.isAssemblyExcluded(), configurator.paymentTypeAdjustmentPercent());
-    return staffFloorTl(figures.adjustedBaseTl, figures.costTl, figures.maxDiscountPercent);
+    return StaffPriceFloor::staffFloorTl(figures.adjustedBaseTl, figures.costTl, figures.maxDiscountPercent);
 }
 
 } // namespace features::offers

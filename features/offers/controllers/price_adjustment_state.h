@@ -230,8 +230,6 @@ public:
     // maximum, a manual price never goes under its minimum), so the save checks the price it is
     // about to store against this when `currentUserIsManager()` is false, whichever route made it.
     static double minimumUnitPriceExclVatTl(const calculator::TankConfiguratorController &configurator);
-    // The larger of `baseTl` less `maxDiscountPercent` and `costTl`.
-    static double staffFloorTl(double baseTl, double costTl, double maxDiscountPercent);
 
 Q_SIGNALS:
     void changed();

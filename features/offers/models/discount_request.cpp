@@ -2,7 +2,7 @@
 #include "features/features_namespace.h"
 
 #include "core/utils/format_exception.h"
-#include "features/offers/models/offer_date_text.h"
+#include "features/offers/domain/offer_date_text.h"
 
 #include <QJsonValue>
 #include <QRegularExpression>

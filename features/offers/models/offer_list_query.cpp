@@ -3,7 +3,7 @@
 
 #include "features/offers/utils/offer_list_filter.h"
 #include "features/offers/utils/offer_prepared_by.h"
-#include "features/offers/utils/offer_search_filter.h"
+#include "features/offers/domain/offer_search_filter.h"
 
 namespace features::offers {
 

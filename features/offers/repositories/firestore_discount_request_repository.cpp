@@ -22,7 +22,7 @@
 #include "features/offers/repositories/repository_listener_watch.h"
 #include "features/offers/utils/discount_request_list_badge_resolver.h"
 #include "features/offers/utils/discount_request_query_scope.h"
-#include "features/offers/utils/offer_visibility.h"
+#include "features/offers/domain/offer_visibility.h"
 
 #include <QDebug>
 #include <QJsonArray>

@@ -14,15 +14,15 @@
 #include "core/services/firebase_write_guard.h"
 #include "core/utils/caught.h"
 #include "core/utils/error_description.h"
-#include "features/offers/functions/offer_pricing_functions.h"
-#include "features/offers/offers_errors.h"
+#include "features/offers/backend/offer_pricing_functions.h"
+#include "features/offers/domain/offers_errors.h"
 #include "features/offers/repositories/repository_listener_watch.h"
 #include "features/offers/utils/offer_list_comparison.h"
 #include "features/offers/utils/offer_list_filter.h"
-#include "features/offers/utils/offer_list_keys.h"
+#include "features/offers/domain/offer_list_keys.h"
 #include "features/offers/utils/offer_money.h"
-#include "features/offers/utils/offer_sort.h"
-#include "features/offers/utils/offer_visibility.h"
+#include "features/offers/domain/offer_sort.h"
+#include "features/offers/domain/offer_visibility.h"
 
 #include <QDebug>
 #include <QSet>

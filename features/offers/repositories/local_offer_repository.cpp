@@ -5,7 +5,7 @@
 #include "core/utils/error_description.h"
 #include "core/utils/format_exception.h"
 #include "features/offers/utils/offer_money.h"
-#include "features/offers/utils/offer_visibility.h"
+#include "features/offers/domain/offer_visibility.h"
 
 #include <QDebug>
 #include <QJsonDocument>

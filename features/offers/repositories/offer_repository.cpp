@@ -2,8 +2,8 @@
 #include "features/features_namespace.h"
 
 #include "core/utils/state_error.h"
-#include "features/offers/utils/offer_number_generator.h"
-#include "features/offers/utils/revision_offer_write_guard.h"
+#include "features/offers/domain/offer_number_generator.h"
+#include "features/offers/domain/revision_offer_write_guard.h"
 
 namespace features::offers {
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/firebase/paged_watch.h"
-#include "features/auth/models/app_user.h"
+#include "features/auth/domain/app_user.h"
 #include "features/features_namespace.h"
-#include "features/offers/models/offer.h"
+#include "features/offers/domain/offer.h"
 #include "features/offers/models/offer_list_query.h"
 #include "features/offers/repositories/offer_watch.h"
 

@@ -4,7 +4,7 @@
 #include "core/startup/app_repository_registry.h"
 #include "features/offers/controllers/discount_request_controller.h"
 #include "features/offers/controllers/offers_list_controller.h"
-#include "features/offers/offers_errors.h"
+#include "features/offers/domain/offers_errors.h"
 #include "features/offers/repositories/discount_request_repository.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 
 #include "core/firebase/firebase_service.h"
 #include "core/stores/app_settings.h"
-#include "features/offers/functions/offer_archive_email_functions.h"
+#include "features/offers/backend/offer_archive_email_functions.h"
 
 namespace features::offers {
 

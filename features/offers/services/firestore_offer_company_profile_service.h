@@ -2,7 +2,7 @@
 
 #include "core/services/firm_settings_document.h"
 #include "features/features_namespace.h"
-#include "features/offers/models/offer_company_profile.h"
+#include "features/offers/domain/offer_company_profile.h"
 
 #include <QCoroTask>
 

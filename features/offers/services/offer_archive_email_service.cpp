@@ -6,8 +6,8 @@
 #include "core/firebase/firestore_scope.h"
 #include "core/stores/app_settings.h"
 #include "core/utils/error_description.h"
-#include "features/offers/functions/offer_archive_email_functions.h"
-#include "features/offers/models/offer_date_text.h"
+#include "features/offers/backend/offer_archive_email_functions.h"
+#include "features/offers/domain/offer_date_text.h"
 
 #include <QDebug>
 

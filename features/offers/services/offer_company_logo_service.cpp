@@ -2,7 +2,7 @@
 #include "features/features_namespace.h"
 
 #include "core/utils/worker_task.h"
-#include "features/offers/offers_errors.h"
+#include "features/offers/domain/offers_errors.h"
 
 #include <QBuffer>
 #include <QImage>

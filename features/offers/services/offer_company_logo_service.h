@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/features_namespace.h"
+#include "features/offers/domain/offer_company_profile.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -15,7 +16,7 @@ public:
     static constexpr int kWidth = 480;
     static constexpr int kHeight = 216;
     static constexpr int kJpegQuality = 85;
-    static constexpr qsizetype kMaxBytes = 750'000;
+    static constexpr qsizetype kMaxBytes = OfferCompanyProfile::kMaxLogoBytes;
 
     static OfferCompanyLogoService &instance();
 

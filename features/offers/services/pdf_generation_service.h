@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/calculator/models/tank_parameters_model.h"
+#include "features/calculator/domain/tank_parameters_model.h"
 #include "features/features_namespace.h"
-#include "features/offers/models/offer.h"
+#include "features/offers/domain/offer.h"
 #include "features/offers/services/parts/offer_pdf_branding_data.h"
 
 #include <QByteArray>

@@ -4,9 +4,9 @@
 #include "core/startup/app_repository_registry.h"
 #include "core/utils/state_error.h"
 #include "features/auth/controllers/auth_controller.h"
-#include "features/offers/offers_errors.h"
+#include "features/offers/domain/offers_errors.h"
 #include "features/offers/repositories/offer_repository.h"
-#include "features/offers/services/record_access_policy.h"
+#include "features/offers/domain/record_access_policy.h"
 #include "core/startup/hook_audit.h"
 
 namespace features::offers {
@@ -36,22 +36,11 @@ RecordAccessService &RecordAccessService::instance()
     return service;
 }
 
-QStringList RecordAccessService::normalizeUserIds(const QStringList &userIds)
-{
-    QStringList normalized;
-    for (const QString &id : userIds) {
-        const QString trimmed = id.trimmed();
-        if (!trimmed.isEmpty() && !normalized.contains(trimmed))
-            normalized.append(trimmed);
-    }
-    return normalized;
-}
-
 QCoro::Task<QStringList> RecordAccessService::saveVisibleToUserIds(std::optional<QString> sourceOfferId, QString recordId,
                                                                    RecordAccessTarget target, QStringList userIds)
 {
     Q_UNUSED(sourceOfferId);
-    const QStringList normalized = normalizeUserIds(userIds);
+    const QStringList normalized = RecordAccessPolicy::normalizeUserIds(userIds);
     if (target == RecordAccessTarget::order) {
         const OrderAccessWriter writer = orderAccessWriter();
         if (!writer)

@@ -31,8 +31,6 @@ public:
     using OrderAccessWriter = std::function<QCoro::Task<void>(QString orderId, QStringList userIds)>;
     static void setOrderAccessWriter(OrderAccessWriter writer);
 
-    static QStringList normalizeUserIds(const QStringList &userIds);
-
 private:
     RecordAccessService() = default;
 };

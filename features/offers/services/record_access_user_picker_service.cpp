@@ -2,7 +2,7 @@
 #include "features/features_namespace.h"
 
 #include "features/auth/utils/feature_access_policy.h"
-#include "features/auth/utils/user_edit_policy.h"
+#include "features/auth/domain/user_edit_policy.h"
 
 namespace features::offers {
 

@@ -1,8 +1,8 @@
 #include "features/offers/utils/discount_request_policy.h"
 #include "features/features_namespace.h"
 
-#include "features/auth/utils/user_edit_policy.h"
-#include "features/offers/utils/offer_visibility.h"
+#include "features/auth/domain/user_edit_policy.h"
+#include "features/offers/domain/offer_visibility.h"
 
 namespace features::offers {
 

@@ -1,7 +1,7 @@
 #include "features/offers/utils/offer_discount_fulfillment_renumbering.h"
 #include "features/features_namespace.h"
 
-#include "features/offers/utils/offer_number_generator.h"
+#include "features/offers/domain/offer_number_generator.h"
 
 namespace features::offers {
 

@@ -2,7 +2,7 @@
 #include "features/features_namespace.h"
 
 #include "core/utils/money_rounding.h"
-#include "features/offers/utils/revision_offer_pricing.h"
+#include "features/offers/domain/revision_offer_pricing.h"
 
 #include <cmath>
 

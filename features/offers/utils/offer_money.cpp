@@ -2,7 +2,7 @@
 #include "features/features_namespace.h"
 
 #include "core/utils/money_rounding.h"
-#include "features/offers/offers_errors.h"
+#include "features/offers/domain/offers_errors.h"
 
 #include <QDebug>
 

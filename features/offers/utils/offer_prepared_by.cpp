@@ -1,7 +1,7 @@
 #include "features/offers/utils/offer_prepared_by.h"
 #include "features/features_namespace.h"
 
-#include "features/auth/utils/app_user_resolver.h"
+#include "features/auth/domain/app_user_resolver.h"
 
 namespace features::offers {
 

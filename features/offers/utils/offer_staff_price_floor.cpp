@@ -4,7 +4,7 @@
 #include "features/calculator/controllers/tank_configurator_controller.h"
 #include "features/offers/controllers/offer_price_adjustment_snapshot.h"
 #include "features/offers/controllers/price_adjustment_state.h"
-#include "features/offers/offers_errors.h"
+#include "features/offers/domain/offers_errors.h"
 
 #include <QDebug>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/features_namespace.h"
-#include "features/offers/models/offer.h"
+#include "features/offers/domain/offer.h"
 
 #include <optional>
 

@@ -7,7 +7,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/while_alive.h"
 #include "features/auth/controllers/auth_controller.h"
-#include "features/auth/utils/user_edit_policy.h"
+#include "features/auth/domain/user_edit_policy.h"
 #include "features/offers/services/firestore_offer_company_profile_service.h"
 #include "ui/theme/app_warning_panel_colors.h"
 #include "ui/theme/vyrel_theme_scope.h"

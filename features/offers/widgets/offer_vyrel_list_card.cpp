@@ -6,7 +6,7 @@
 #include "core/localization/label_translation.h"
 #include "features/offers/utils/offer_list_discount_request_badge_style.h"
 #include "features/offers/widgets/offer_list_discount_request_badge.h"
-#include "features/offers/utils/offer_material_type.h"
+#include "features/offers/domain/offer_material_type.h"
 #include "features/offers/utils/offer_vyrel_list_card_display.h"
 #include "features/offers/widgets/offer_vyrel_list_card_footer.h"
 #include "features/offers/widgets/offer_vyrel_tinted_badge.h"

@@ -2,7 +2,7 @@
 
 #include "features/features_namespace.h"
 #include "features/offers/models/discount_request_list_badge_status.h"
-#include "features/offers/models/offer.h"
+#include "features/offers/domain/offer.h"
 
 #include <QWidget>
 

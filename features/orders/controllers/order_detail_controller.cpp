@@ -12,7 +12,7 @@
 #include "core/utils/app_clock.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/offers/utils/offer_delete_policy.h"
-#include "features/offers/utils/offer_visibility.h"
+#include "features/offers/domain/offer_visibility.h"
 #include "features/orders/models/order_json.h"
 #include "features/orders/orders_errors.h"
 #include "features/orders/repositories/back_end_refusal.h"

@@ -2,9 +2,9 @@
 
 #include "cloud/documents/value.h"
 #include "core/firebase/firestore_path_resolver.h"
-#include "features/auth/models/app_user.h"
+#include "features/auth/domain/app_user.h"
 #include "features/features_namespace.h"
-#include "features/offers/models/offer.h"
+#include "features/offers/domain/offer.h"
 #include "features/orders/models/order.h"
 #include "features/orders/models/order_revision.h"
 #include "features/orders/models/order_revision_cancel_result.h"

@@ -3,7 +3,7 @@
 #include "core/firebase/paged_list_tally.h"
 #include "core/firebase/paged_watch.h"
 #include "core/utils/completer.h"
-#include "features/auth/models/app_user.h"
+#include "features/auth/domain/app_user.h"
 #include "features/auth/repositories/user_watch.h"
 #include "features/features_namespace.h"
 #include "features/orders/models/order.h"

@@ -6,7 +6,7 @@
 #include "cloud/documents/document_snapshot.h"
 #include "cloud/documents/field_value.h"
 #include "cloud/documents/query_snapshot.h"
-#include "features/offers/utils/offer_list_keys.h"
+#include "features/offers/domain/offer_list_keys.h"
 #include "features/orders/models/order_status.h"
 
 #include <QDebug>

@@ -6,9 +6,9 @@
 #include "cloud/documents/query_snapshot.h"
 #include "cloud/documents/resource_path.h"
 #include "cloud/functions/functions_constants.h"
-#include "features/auth/models/app_user.h"
+#include "features/auth/domain/app_user.h"
 #include "features/orders/functions/order_function_caller.h"
-#include "features/offers/services/record_access_service.h"
+#include "features/offers/domain/record_access_policy.h"
 #include "features/orders/models/order_json.h"
 #include "features/orders/utils/order_record_access_policy.h"
 
@@ -94,7 +94,7 @@ QCoro::Task<cloud::MapValue> syncOrderOfferChainAccess(cloud::CallableRequest re
             collect(offerId.toString());
     }
 
-    const QStringList granted = offers::RecordAccessService::normalizeUserIds(order.visibleToUserIds);
+    const QStringList granted = offers::RecordAccessPolicy::normalizeUserIds(order.visibleToUserIds);
     QStringList written;
     for (const QString &offerId : offerIds) {
         try {

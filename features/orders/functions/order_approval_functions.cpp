@@ -8,13 +8,13 @@
 #include "cloud/documents/transaction.h"
 #include "cloud/functions/functions_constants.h"
 #include "core/utils/app_clock.h"
-#include "features/offers/functions/offer_function_caller.h"
+#include "features/offers/backend/offer_function_caller.h"
 #include "features/orders/functions/order_function_caller.h"
 #include "features/orders/models/financial_record.h"
 #include "features/orders/models/order_json.h"
 #include "features/orders/models/order_revision.h"
 #include "features/orders/repositories/order_store_fields.h"
-#include "features/orders/services/order_detail_workflow_ops.h"
+#include "features/orders/utils/order_workflow_changes.h"
 #include "features/orders/services/order_revision_apply_service.h"
 #include "features/orders/services/order_revision_group_resolver.h"
 #include "features/orders/utils/financial_record_builder.h"
@@ -129,9 +129,9 @@ QCoro::Task<Order> stageOrderApproval(cloud::Transaction &tx, std::shared_ptr<co
         if (counterDoc.exists())
             counter = counterDoc.data();
     }
-    const qint64 number = allocate ? OrderDetailWorkflowOps::lastWorkOrderNumber(counter) + 1 : *stored->workOrderNumber;
+    const qint64 number = allocate ? OrderWorkflowChanges::lastWorkOrderNumber(counter) + 1 : *stored->workOrderNumber;
     const std::optional<Order> approved =
-        OrderDetailWorkflowOps::approved(*stored, in->approver, in->uid, number, in->now, in->settings.productionStages());
+        OrderWorkflowChanges::approved(*stored, in->approver, in->uid, number, in->now, in->settings.productionStages());
     if (!approved)
         fail(cloud::codes::kFailedPrecondition, QStringLiteral("The order as stored cannot be approved by the caller."));
     const FinancialRecord record =
@@ -139,7 +139,7 @@ QCoro::Task<Order> stageOrderApproval(cloud::Transaction &tx, std::shared_ptr<co
                                                   in->now, in->uid);
     if (allocate) {
         cloud::MapValue moved;
-        moved[QString::fromLatin1(OrderDetailWorkflowOps::kCounterCurrentKey)] = cloud::Value(number);
+        moved[QString::fromLatin1(OrderWorkflowChanges::kCounterCurrentKey)] = cloud::Value(number);
         tx.set(counterRef, moved, cloud::SetOptions::merge());
     }
     tx.set(in->firm.financialRecordsCollection().doc(record.id), record.toFirestore());
@@ -178,7 +178,7 @@ QCoro::Task<cloud::MapValue> approveOrder(cloud::CallableRequest request)
     // the race reads it again.
     std::shared_ptr<const ApprovalInput> frozen = input;
     QCoro::Task<Order> committed = request.store.runTransaction<Order>(
-        [frozen](cloud::Transaction &tx) { return stageOrderApproval(tx, frozen); }, OrderDetailWorkflowOps::kApprovalAttempts);
+        [frozen](cloud::Transaction &tx) { return stageOrderApproval(tx, frozen); }, OrderWorkflowChanges::kApprovalAttempts);
     const Order approved = co_await std::move(committed);
     const cloud::MapValue answer = approvedOrderAnswer(approved);
     co_return answer;

@@ -8,7 +8,7 @@
 #include "cloud/documents/transaction.h"
 #include "cloud/functions/functions_constants.h"
 #include "core/utils/app_clock.h"
-#include "features/auth/models/app_user.h"
+#include "features/auth/domain/app_user.h"
 #include "features/orders/functions/order_function_caller.h"
 #include "features/orders/models/order_json.h"
 #include "features/orders/utils/order_create_contact_policy.h"

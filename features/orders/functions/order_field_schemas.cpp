@@ -1,6 +1,6 @@
 #include "features/orders/functions/order_field_schemas.h"
 
-#include "features/offers/functions/offer_field_schemas.h"
+#include "features/offers/backend/offer_field_schemas.h"
 #include "features/orders/utils/assembly_plan_date_codec.h"
 
 namespace features::orders {

@@ -4,7 +4,7 @@
 #include "cloud/documents/document_snapshot.h"
 #include "cloud/functions/functions_constants.h"
 #include "core/utils/invalid_argument_error.h"
-#include "features/offers/functions/offer_function_caller.h"
+#include "features/offers/backend/offer_function_caller.h"
 
 namespace features::orders {
 

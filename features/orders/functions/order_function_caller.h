@@ -2,7 +2,7 @@
 
 #include "cloud/functions/callable_request.h"
 #include "core/firebase/firestore_path_resolver.h"
-#include "features/auth/models/app_user.h"
+#include "features/auth/domain/app_user.h"
 #include "features/features_namespace.h"
 
 #include <QCoroTask>

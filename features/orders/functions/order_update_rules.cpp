@@ -4,12 +4,12 @@
 #include "features/features_namespace.h"
 
 #include "cloud/documents/rule_terms.h"
-#include "features/auth/models/app_user.h"
-#include "features/auth/utils/user_edit_policy.h"
+#include "features/auth/domain/app_user.h"
+#include "features/auth/domain/user_edit_policy.h"
 #include "features/orders/models/financial_record.h"
 #include "features/orders/models/order_json.h"
-#include "features/orders/services/order_detail_lifecycle_ops.h"
-#include "features/orders/services/order_detail_workflow_ops.h"
+#include "features/orders/utils/order_lifecycle_changes.h"
+#include "features/orders/utils/order_workflow_changes.h"
 #include "features/orders/services/order_revision_group_resolver.h"
 #include "features/orders/services/order_revision_revert_service.h"
 #include "features/orders/utils/order_revision_policy.h"
@@ -81,7 +81,7 @@ bool unitFree(RuleContext &ctx, const Order &order, const ResourcePath &orderPat
         if (const std::optional<Order> other = orderOf(&doc))
             orders.append(*other);
     }
-    return !OrderDetailLifecycleOps::unitHeldElsewhere(order, orders);
+    return !OrderLifecycleChanges::unitHeldElsewhere(order, orders);
 }
 
 std::optional<OrderRevision> revisionIn(const std::optional<StoredDocument> &doc)
@@ -198,8 +198,8 @@ void addRevisionReverted(RuleContext &ctx, const Order &before, const Order &aft
 std::vector<Operation> operationsOn(RuleContext &ctx, const Order &before, const Order &after, const features::auth::AppUser &user,
                                     const ResourcePath &path)
 {
-    using Lifecycle = OrderDetailLifecycleOps;
-    using Workflow = OrderDetailWorkflowOps;
+    using Lifecycle = OrderLifecycleChanges;
+    using Workflow = OrderWorkflowChanges;
     const QString uid = ctx.uid();
     std::vector<Operation> operations;
     const auto add = [&operations](std::set<QString> fields, std::optional<Order> expected, std::function<bool()> alsoHolds = {}) {

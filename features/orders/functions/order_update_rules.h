@@ -2,7 +2,7 @@
 
 #include "cloud/documents/access_rule_set.h"
 #include "cloud/documents/rule_context.h"
-#include "features/auth/models/app_user.h"
+#include "features/auth/domain/app_user.h"
 #include "features/features_namespace.h"
 
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cloud/documents/timestamp.h"
-#include "features/calculator/models/resolved_thickness_snapshot.h"
+#include "features/calculator/domain/resolved_thickness_snapshot.h"
 #include "features/features_namespace.h"
 #include "features/orders/models/order_hold_reason.h"
 #include "features/orders/models/order_priority.h"

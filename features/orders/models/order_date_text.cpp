@@ -1,7 +1,7 @@
 #include "features/orders/models/order_date_text.h"
 #include "features/features_namespace.h"
 
-#include "features/offers/models/offer_date_text.h"
+#include "features/offers/domain/offer_date_text.h"
 
 #include <QRegularExpression>
 

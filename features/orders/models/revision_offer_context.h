@@ -1,8 +1,8 @@
 #pragma once
 
 #include "features/features_namespace.h"
-#include "features/offers/models/offer.h"
-#include "features/offers/models/revision_offer_context.h"
+#include "features/offers/domain/offer.h"
+#include "features/offers/domain/revision_offer_context.h"
 #include "features/orders/models/order.h"
 #include "features/orders/models/order_revision.h"
 

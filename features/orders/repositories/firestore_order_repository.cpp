@@ -15,7 +15,7 @@
 #include "features/orders/repositories/back_end_refusal.h"
 #include "features/orders/repositories/listener_order_watch.h"
 #include "core/utils/error_description.h"
-#include "features/offers/utils/offer_visibility.h"
+#include "features/offers/domain/offer_visibility.h"
 #include "features/orders/functions/order_creation_functions.h"
 #include "features/orders/models/order_json.h"
 #include "features/orders/repositories/local_financial_record_repository.h"

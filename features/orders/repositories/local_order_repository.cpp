@@ -5,7 +5,7 @@
 #include "core/utils/app_clock.h"
 #include "features/auth/utils/current_user.h"
 #include "features/offers/repositories/offer_repository.h"
-#include "features/offers/utils/offer_visibility.h"
+#include "features/offers/domain/offer_visibility.h"
 #include "features/orders/services/order_source_offer_lookup.h"
 #include "features/orders/utils/order_create_contact_policy.h"
 #include "features/orders/utils/order_from_offer_builder.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/firebase/paged_watch.h"
-#include "features/auth/models/app_user.h"
+#include "features/auth/domain/app_user.h"
 #include "features/features_namespace.h"
 #include "features/orders/models/financial_record.h"
 #include "features/orders/models/order.h"

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "cloud/documents/timestamp.h"
-#include "features/auth/models/app_user.h"
+#include "features/auth/domain/app_user.h"
 #include "features/features_namespace.h"
 #include "features/orders/models/order.h"
+#include "features/orders/utils/order_lifecycle_changes.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -19,11 +20,8 @@ class OrderDetailController;
 // user on the order the screen shows; otherwise it runs once more against the order as stored,
 // in one transaction that writes only its own fields (OrderStaleStateError when the stored order
 // no longer allows it).
-//
-// The `...ed` builders are the changes themselves, on a given order and user: none when the
-// policy or the order's state refuses. The back end's rules judge a client's update with the
-// same builders, so the two can never disagree.
-class OrderDetailLifecycleOps {
+// The changes themselves are those of OrderLifecycleChanges, which the back end's rules share.
+class OrderDetailLifecycleOps : public OrderLifecycleChanges {
 public:
     static QCoro::Task<std::optional<Order>> cancelOrder(OrderDetailController &controller);
     // Also refused with OrderSourceUnitTakenException while another order that is not cancelled
@@ -37,22 +35,6 @@ public:
     static QCoro::Task<std::optional<Order>> setPlannedAssemblyDate(OrderDetailController &controller, cloud::Timestamp date);
     static QCoro::Task<std::optional<Order>> clearPlannedAssemblyDate(OrderDetailController &controller);
 
-    static std::optional<Order> cancelled(const Order &order, const auth::AppUser &user, const QString &ownerId,
-                                          const cloud::Timestamp &now);
-    static std::optional<Order> reactivated(const Order &order, const auth::AppUser &user, const QString &ownerId,
-                                            const cloud::Timestamp &now);
-    static std::optional<Order> held(const Order &order, const auth::AppUser &user, const QString &ownerId,
-                                     const std::optional<QString> &notes, OrderHoldReason reason, const cloud::Timestamp &now);
-    static std::optional<Order> released(const Order &order, const auth::AppUser &user);
-    static std::optional<Order> dated(const Order &order, const auth::AppUser &user, const QString &ownerId,
-                                      const cloud::Timestamp &date, const cloud::Timestamp &now);
-    // The assembly days set to `keys` (the assembly plan's picker and drag), placed at `sortAt`.
-    static std::optional<Order> datedOnKeys(const Order &order, const auth::AppUser &user, const QString &ownerId,
-                                            const QStringList &keys, const cloud::Timestamp &now,
-                                            const std::optional<cloud::Timestamp> &sortAt);
-    static std::optional<Order> undated(const Order &order, const auth::AppUser &user);
-    // Another order of `orders` that is not cancelled holds `order`'s unit of its offer.
-    static bool unitHeldElsewhere(const Order &order, const QList<Order> &orders);
 };
 
 } // namespace features::orders

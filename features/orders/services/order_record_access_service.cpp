@@ -5,7 +5,7 @@
 #include "core/firebase/firebase_service.h"
 #include "core/startup/app_repository_registry.h"
 #include "features/auth/controllers/auth_controller.h"
-#include "features/offers/offers_errors.h"
+#include "features/offers/domain/offers_errors.h"
 #include "features/orders/functions/order_access_functions.h"
 #include "features/orders/repositories/order_repository.h"
 #include "features/orders/utils/order_record_access_policy.h"

@@ -2,7 +2,7 @@
 
 #include "cloud/documents/timestamp.h"
 #include "features/features_namespace.h"
-#include "features/offers/models/offer.h"
+#include "features/offers/domain/offer.h"
 #include "features/orders/models/order.h"
 #include "features/orders/models/order_revision.h"
 

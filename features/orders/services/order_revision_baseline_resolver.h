@@ -2,7 +2,7 @@
 
 #include "core/firebase/firestore_path_resolver.h"
 #include "features/features_namespace.h"
-#include "features/offers/models/offer.h"
+#include "features/offers/domain/offer.h"
 #include "features/orders/models/financial_record.h"
 #include "features/orders/models/order.h"
 #include "features/orders/models/order_revision.h"

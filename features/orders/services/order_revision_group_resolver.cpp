@@ -1,7 +1,6 @@
 #include "features/orders/services/order_revision_group_resolver.h"
 
 #include "cloud/documents/query_snapshot.h"
-#include "features/orders/repositories/order_revision_repository.h"
 
 #include <algorithm>
 
@@ -20,11 +19,6 @@ QCoro::Task<QList<OrderRevision>> OrderRevisionGroupResolver::storedRevisionsOf(
 
 OrderRevisionGroupResolver::OrderRevisionGroupResolver(RevisionsOfOrder revisionsOfOrder)
     : revisionsOfOrder_(std::move(revisionsOfOrder))
-{
-}
-
-OrderRevisionGroupResolver::OrderRevisionGroupResolver(OrderRevisionRepository &revisions)
-    : revisionsOfOrder_([&revisions](QString orderId) { return revisions.getRevisionsByOrderId(std::move(orderId)); })
 {
 }
 

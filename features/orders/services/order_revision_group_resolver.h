@@ -13,8 +13,6 @@
 
 namespace features::orders {
 
-class OrderRevisionRepository;
-
 // The revisions that move together with one revision: those of the other orders of its request.
 class OrderRevisionGroupResolver {
 public:
@@ -22,8 +20,6 @@ public:
     using RevisionsOfOrder = std::function<QCoro::Task<QList<OrderRevision>>(QString orderId)>;
 
     explicit OrderRevisionGroupResolver(RevisionsOfOrder revisionsOfOrder);
-    // Through the application's revision store.
-    explicit OrderRevisionGroupResolver(OrderRevisionRepository &revisions);
     // Read from the back end as the signed-in member of `paths` sees them, never from a copy.
     explicit OrderRevisionGroupResolver(const core::FirestorePathResolver &paths);
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "features/auth/models/app_user.h"
+#include "features/auth/domain/app_user.h"
 #include "features/calculator/models/configurator_pricing_access.h"
 #include "features/calculator/models/revision_request_context.h"
 #include "features/features_namespace.h"
-#include "features/offers/models/offer.h"
-#include "features/offers/models/revision_offer_context.h"
+#include "features/offers/domain/offer.h"
+#include "features/offers/domain/revision_offer_context.h"
 #include "features/orders/models/order.h"
 #include "features/orders/models/order_revision.h"
 #include "features/orders/models/order_revision_requested_configuration.h"

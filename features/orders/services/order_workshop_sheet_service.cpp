@@ -4,9 +4,9 @@
 #include "core/localization/label_translation.h"
 #include "core/startup/app_repository_registry.h"
 #include "core/stores/app_settings.h"
-#include "features/auth/models/app_user.h"
+#include "features/auth/domain/app_user.h"
 #include "features/auth/repositories/user_repository.h"
-#include "features/calculator/services/bom_calculator_service.h"
+#include "features/calculator/domain/bom_calculator_service.h"
 #include "features/orders/utils/order_tank_dimensions.h"
 
 namespace features::orders {

@@ -2,8 +2,8 @@
 #include "features/features_namespace.h"
 
 #include "core/localization/label_translation.h"
-#include "core/stores/app_settings.h"
-#include "features/calculator/services/bom_calculator_service.h"
+#include "core/models/firm_settings_source.h"
+#include "features/calculator/domain/bom_calculator_service.h"
 
 #include <QSet>
 
@@ -28,7 +28,7 @@ double AccountingBomCostBreakdown::sumItemsByTranslationKeys(const QList<calcula
 
 AccountingBomCostBreakdown AccountingBomCostBreakdown::fromOffer(const offers::Offer &offer)
 {
-    const auto &settings = core::AppSettings::instance();
+    const auto &settings = core::FirmSettingsSource::current();
     return fromOffer(offer, settings.thicknessRules(), settings.priceParams(), settings.usdRate());
 }
 

@@ -2,9 +2,9 @@
 
 #include "core/models/bom_unit_price_parameters.h"
 #include "core/models/thickness_rules.h"
-#include "features/calculator/models/bom_item.h"
+#include "features/calculator/domain/bom_item.h"
 #include "features/features_namespace.h"
-#include "features/offers/models/offer.h"
+#include "features/offers/domain/offer.h"
 
 #include <QList>
 #include <QStringList>

@@ -3,7 +3,7 @@
 #include "core/models/bom_unit_price_parameters.h"
 #include "core/models/thickness_rules.h"
 #include "features/features_namespace.h"
-#include "features/offers/models/offer.h"
+#include "features/offers/domain/offer.h"
 #include "features/offers/models/offer_detail_info_row.h"
 #include "features/orders/models/financial_record.h"
 #include "features/orders/models/order.h"

@@ -1,7 +1,7 @@
 #include "features/orders/utils/financial_record_builder.h"
 #include "features/features_namespace.h"
 
-#include "features/calculator/services/calculator_settings.h"
+#include "features/calculator/domain/calculator_settings.h"
 #include "features/orders/orders_errors.h"
 #include "features/orders/utils/order_source_offer_pricing_snapshot.h"
 

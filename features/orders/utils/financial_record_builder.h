@@ -3,7 +3,7 @@
 #include "cloud/documents/timestamp.h"
 #include "core/models/organization_settings.h"
 #include "features/features_namespace.h"
-#include "features/offers/models/offer.h"
+#include "features/offers/domain/offer.h"
 #include "features/orders/models/financial_record.h"
 #include "features/orders/models/order.h"
 #include "features/orders/utils/accounting_bom_cost_breakdown.h"

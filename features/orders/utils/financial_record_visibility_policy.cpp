@@ -1,7 +1,7 @@
 #include "features/orders/utils/financial_record_visibility_policy.h"
 #include "features/features_namespace.h"
 
-#include "features/auth/utils/user_edit_policy.h"
+#include "features/auth/domain/user_edit_policy.h"
 
 
 namespace features::orders {

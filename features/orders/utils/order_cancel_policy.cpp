@@ -1,7 +1,7 @@
 #include "features/orders/utils/order_cancel_policy.h"
 #include "features/features_namespace.h"
 
-#include "features/auth/utils/user_edit_policy.h"
+#include "features/auth/domain/user_edit_policy.h"
 #include "features/orders/utils/order_production_stage_resolver.h"
 
 namespace features::orders {

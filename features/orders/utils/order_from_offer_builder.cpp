@@ -1,6 +1,6 @@
 #include "features/orders/utils/order_from_offer_builder.h"
 
-#include "features/offers/services/record_access_policy.h"
+#include "features/offers/domain/record_access_policy.h"
 #include "features/orders/utils/order_offer_unit_availability.h"
 #include "features/orders/utils/order_source_offer_pricing_snapshot.h"
 

@@ -2,7 +2,7 @@
 #include "features/features_namespace.h"
 
 #include "features/auth/utils/feature_access_policy.h"
-#include "features/offers/services/record_access_policy.h"
+#include "features/offers/domain/record_access_policy.h"
 #include "features/orders/utils/order_record_access_policy.h"
 
 namespace features::orders {

@@ -2,7 +2,7 @@
 #include "features/features_namespace.h"
 
 #include "core/utils/text_parsing_helpers.h"
-#include "features/offers/utils/offer_search_normalize.h"
+#include "features/offers/domain/offer_search_normalize.h"
 #include "features/orders/models/order_document_reader.h"
 #include "features/orders/models/order_json.h"
 #include "features/orders/utils/order_list_filter.h"

@@ -3,8 +3,8 @@
 
 #include "core/localization/label_translation.h"
 #include "core/utils/locale_number_helper.h"
-#include "features/offers/utils/offer_material_type.h"
-#include "features/offers/utils/revision_offer_pricing.h"
+#include "features/offers/domain/offer_material_type.h"
+#include "features/offers/domain/revision_offer_pricing.h"
 #include "features/orders/utils/order_tank_dimensions.h"
 
 namespace features::orders {

@@ -2,7 +2,7 @@
 
 #include "core/stores/app_settings.h"
 #include "core/utils/exchange_rate_rounding.h"
-#include "features/calculator/services/volume_pricing_policy_resolver.h"
+#include "features/calculator/domain/volume_pricing_policy_resolver.h"
 #include "features/orders/models/order_revision_requested_configuration.h"
 
 #include <cmath>

@@ -2,9 +2,9 @@
 
 #include "core/models/bom_unit_price_parameters.h"
 #include "core/models/volume_pricing_tier.h"
-#include "features/calculator/models/tank_parameters_model.h"
+#include "features/calculator/domain/tank_parameters_model.h"
 #include "features/features_namespace.h"
-#include "features/offers/models/offer.h"
+#include "features/offers/domain/offer.h"
 #include "features/orders/models/order.h"
 
 #include <QList>

@@ -1,9 +1,9 @@
 #include "features/orders/utils/order_revision_policy.h"
 #include "features/features_namespace.h"
 
-#include "features/auth/utils/user_edit_policy.h"
-#include "features/offers/utils/offer_edit_policy.h"
-#include "features/offers/utils/offer_visibility.h"
+#include "features/auth/domain/user_edit_policy.h"
+#include "features/offers/domain/offer_edit_policy.h"
+#include "features/offers/domain/offer_visibility.h"
 #include "features/orders/utils/order_production_stage_resolver.h"
 
 namespace features::orders {

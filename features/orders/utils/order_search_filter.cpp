@@ -2,7 +2,7 @@
 
 #include "core/localization/label_translation.h"
 #include "core/utils/text_parsing_helpers.h"
-#include "features/offers/utils/offer_search_normalize.h"
+#include "features/offers/domain/offer_search_normalize.h"
 #include "features/orders/utils/order_work_order_display.h"
 
 namespace features::orders {

@@ -3,7 +3,7 @@
 
 #include "core/stores/app_settings.h"
 #include "core/utils/locale_number_helper.h"
-#include "features/offers/models/offer.h"
+#include "features/offers/domain/offer.h"
 
 namespace features::orders {
 

@@ -1,7 +1,7 @@
 #include "features/orders/utils/order_visibility.h"
 #include "features/features_namespace.h"
 
-#include "features/offers/utils/offer_visibility.h"
+#include "features/offers/domain/offer_visibility.h"
 #include "features/orders/utils/order_record_access_policy.h"
 
 namespace features::orders {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/calculator/models/bom_item.h"
-#include "features/calculator/services/bom_calculator_service.h"
+#include "features/calculator/domain/bom_item.h"
+#include "features/calculator/domain/bom_calculator_service.h"
 #include "features/features_namespace.h"
 
 #include <QList>

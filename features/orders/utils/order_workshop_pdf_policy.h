@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auth/models/app_user.h"
+#include "features/auth/domain/app_user.h"
 #include "features/features_namespace.h"
 #include "features/orders/models/order.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/models/price_currency.h"
 #include "features/features_namespace.h"
-#include "features/offers/models/offer.h"
+#include "features/offers/domain/offer.h"
 
 #include <QList>
 #include <QString>

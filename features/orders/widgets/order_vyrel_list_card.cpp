@@ -7,7 +7,7 @@
 #include "common/widgets/app_wrap_layout.h"
 #include "core/localization/label_translation.h"
 #include "core/utils/locale_number_helper.h"
-#include "features/offers/utils/offer_material_type.h"
+#include "features/offers/domain/offer_material_type.h"
 #include "features/orders/utils/order_list_badge_styles.h"
 #include "features/orders/utils/order_list_card_display.h"
 #include "features/orders/utils/order_status_display.h"

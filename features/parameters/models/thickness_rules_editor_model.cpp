@@ -5,7 +5,7 @@
 #include "core/stores/app_settings.h"
 #include "core/utils/locale_number_helper.h"
 #include "features/calculator/services/sheet_thickness_price_slots.h"
-#include "features/calculator/services/volume_threshold_rules_resolver.h"
+#include "features/calculator/domain/volume_threshold_rules_resolver.h"
 #include "features/parameters/controllers/parameters_controller.h"
 #include "features/parameters/utils/thickness_rules_format.h"
 

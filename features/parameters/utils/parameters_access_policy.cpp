@@ -4,7 +4,7 @@
 #include "core/firebase/firebase_bootstrap.h"
 #include "core/stores/app_settings.h"
 #include "features/auth/controllers/auth_controller.h"
-#include "features/auth/utils/user_edit_policy.h"
+#include "features/auth/domain/user_edit_policy.h"
 
 namespace features::parameters {
 

@@ -5,7 +5,7 @@
 #include "features/auth/controllers/auth_controller.h"
 #include "features/features_namespace.h"
 #include "features/reporting/services/reporting_service.h"
-#include "features/reporting/utils/reporting_period_resolver.h"
+#include "features/reporting/domain/reporting_period_resolver.h"
 
 #include <QDateTime>
 #include <QPointer>

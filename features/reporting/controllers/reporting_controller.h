@@ -2,8 +2,8 @@
 
 #include "core/models/price_currency.h"
 #include "features/features_namespace.h"
-#include "features/reporting/models/reporting_period.h"
-#include "features/reporting/models/reporting_summary.h"
+#include "features/reporting/domain/reporting_period.h"
+#include "features/reporting/domain/reporting_summary.h"
 #include "features/reporting/models/reporting_trend_point.h"
 
 #include <QCoroTask>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "features/features_namespace.h"
-#include "features/reporting/models/reporting_period.h"
-#include "features/reporting/models/reporting_summary.h"
+#include "features/reporting/domain/reporting_period.h"
+#include "features/reporting/domain/reporting_summary.h"
 
 namespace features::reporting {
 

@@ -9,8 +9,8 @@
 #include "features/offers/repositories/offer_repository.h"
 #include "features/orders/repositories/order_repository.h"
 #include "features/reporting/services/reporting_access_policy.h"
-#include "features/reporting/services/reporting_scoped_aggregator.h"
-#include "features/reporting/utils/reporting_period_resolver.h"
+#include "features/reporting/domain/reporting_scoped_aggregator.h"
+#include "features/reporting/domain/reporting_period_resolver.h"
 
 #include <algorithm>
 #include <exception>
@@ -41,11 +41,6 @@ const ReportingService &ReportingService::instance()
 {
     static const ReportingService service;
     return service;
-}
-
-QString ReportingService::rollupDocumentId(const ReportingPeriod &period)
-{
-    return (period.type == ReportingPeriodType::month ? QStringLiteral("month_") : QStringLiteral("week_")) + period.key;
 }
 
 QList<ReportingPeriod> ReportingService::trendPeriods(const ReportingPeriod &last)
@@ -132,7 +127,7 @@ QCoro::Task<QList<ReportingTrendPoint>> ReportingService::loadTrend(ReportingPer
 
 QCoro::Task<ReportingSummary> ReportingService::loadSummaryDocument(core::FirestorePathResolver scope, ReportingPeriod period) const
 {
-    QCoro::Task<cloud::DocumentSnapshot> reading = scope.reportRollupsCollection().doc(rollupDocumentId(period)).get();
+    QCoro::Task<cloud::DocumentSnapshot> reading = scope.reportRollupsCollection().doc(ReportingPeriodResolver::rollupDocumentId(period)).get();
     const cloud::DocumentSnapshot document = co_await reading;
     if (!document.exists())
         co_return ReportingSummary::empty();

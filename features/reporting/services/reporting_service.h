@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/firebase/firestore_path_resolver.h"
-#include "features/auth/models/app_user.h"
+#include "features/auth/domain/app_user.h"
 #include "features/features_namespace.h"
-#include "features/reporting/models/reporting_period.h"
-#include "features/reporting/models/reporting_summary.h"
+#include "features/reporting/domain/reporting_period.h"
+#include "features/reporting/domain/reporting_summary.h"
 #include "features/reporting/models/reporting_trend_point.h"
 
 #include <QCoroTask>
@@ -59,8 +59,6 @@ public:
     // first error after all six have ended.
     QCoro::Task<QList<ReportingTrendPoint>> loadTrend(ReportingPeriod period) const;
 
-    // "week_2025-W03", "month_2025-02": the rollup document of a period, as the back end files it.
-    static QString rollupDocumentId(const ReportingPeriod &period);
     // The period and the five before it, oldest first.
     static QList<ReportingPeriod> trendPeriods(const ReportingPeriod &last);
 

@@ -2,7 +2,7 @@
 
 #include "core/utils/locale_number_helper.h"
 #include "features/features_namespace.h"
-#include "features/reporting/models/reporting_summary.h"
+#include "features/reporting/domain/reporting_summary.h"
 #include "features/reporting/utils/reporting_currency_converter.h"
 
 namespace features::reporting {

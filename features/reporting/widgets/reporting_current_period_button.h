@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/features_namespace.h"
-#include "features/reporting/models/reporting_period.h"
+#include "features/reporting/domain/reporting_period.h"
 
 #include <QWidget>
 

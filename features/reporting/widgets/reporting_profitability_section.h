@@ -2,7 +2,7 @@
 
 #include "features/features_namespace.h"
 #include "features/reporting/models/reporting_display_settings.h"
-#include "features/reporting/models/reporting_profitability_stats.h"
+#include "features/reporting/domain/reporting_profitability_stats.h"
 #include "features/reporting/models/reporting_trend_point.h"
 #include "features/reporting/widgets/reporting_section_card.h"
 

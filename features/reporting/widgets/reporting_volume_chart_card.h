@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/features_namespace.h"
-#include "features/reporting/models/reporting_summary.h"
+#include "features/reporting/domain/reporting_summary.h"
 #include "features/reporting/widgets/reporting_section_card.h"
 
 #include <QColor>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/features_namespace.h"
-#include "features/offers/models/offer_company_profile.h"
+#include "features/offers/domain/offer_company_profile.h"
 #include "features/offers/services/firestore_offer_company_profile_service.h"
 
 #include <QByteArray>

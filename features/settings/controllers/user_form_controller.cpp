@@ -13,7 +13,7 @@
 #include "features/auth/repositories/user_repository_policy.h"
 #include "features/auth/services/user_profile_photo_service.h"
 #include "features/auth/services/user_provisioning_service.h"
-#include "features/auth/utils/user_edit_policy.h"
+#include "features/auth/domain/user_edit_policy.h"
 #include "features/auth/utils/user_edit_policy_exception.h"
 #include "features/settings/models/user_account_creation_exception.h"
 

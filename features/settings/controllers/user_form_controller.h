@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/auth/models/app_user.h"
-#include "features/auth/utils/user_form_permissions.h"
+#include "features/auth/domain/app_user.h"
+#include "features/auth/domain/user_form_permissions.h"
 #include "features/features_namespace.h"
 
 #include <QByteArray>

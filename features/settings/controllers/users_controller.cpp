@@ -10,7 +10,7 @@
 #include "features/auth/controllers/auth_controller.h"
 #include "features/auth/repositories/global_user_repository.h"
 #include "features/auth/repositories/user_repository.h"
-#include "features/auth/utils/user_edit_policy.h"
+#include "features/auth/domain/user_edit_policy.h"
 
 #include <algorithm>
 

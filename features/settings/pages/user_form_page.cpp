@@ -8,7 +8,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/text_parsing_helpers.h"
 #include "features/auth/controllers/auth_controller.h"
-#include "features/auth/utils/user_edit_policy.h"
+#include "features/auth/domain/user_edit_policy.h"
 #include "features/settings/controllers/user_form_save_handler.h"
 #include "features/settings/utils/user_admin_widget_hooks.h"
 #include "features/settings/widgets/settings_grouped_section_card.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/widgets/settings_form.h"
-#include "features/auth/models/app_user.h"
+#include "features/auth/domain/app_user.h"
 #include "features/features_namespace.h"
 #include "features/settings/controllers/user_form_controller.h"
 

@@ -4,7 +4,7 @@
 #include "core/firebase/firebase_bootstrap.h"
 #include "core/startup/app_repository_registry.h"
 #include "features/auth/repositories/global_user_repository.h"
-#include "features/auth/utils/user_edit_policy.h"
+#include "features/auth/domain/user_edit_policy.h"
 #include "features/auth/utils/user_edit_policy_exception.h"
 #include "features/settings/services/user_session_revocation_service.h"
 

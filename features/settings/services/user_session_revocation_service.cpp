@@ -7,7 +7,7 @@
 #include "features/auth/services/device_context_service.h"
 #include "features/auth/services/device_identity_service.h"
 #include "features/auth/services/session_ip_service.h"
-#include "features/auth/utils/user_edit_policy.h"
+#include "features/auth/domain/user_edit_policy.h"
 #include "features/auth/utils/user_edit_policy_exception.h"
 
 namespace features::settings {

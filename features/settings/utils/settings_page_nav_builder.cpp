@@ -2,7 +2,7 @@
 #include "features/settings/utils/settings_page_nav_builder.h"
 
 #include "features/auth/controllers/auth_controller.h"
-#include "features/auth/utils/user_edit_policy.h"
+#include "features/auth/domain/user_edit_policy.h"
 #include "features/settings/pages/about_page.h"
 #include "features/settings/pages/accessibility_page.h"
 #include "features/settings/pages/offer_archive_email_page.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auth/models/active_session.h"
+#include "features/auth/domain/active_session.h"
 #include "features/features_namespace.h"
 
 #include <QString>

@@ -15,7 +15,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/ui_yield.h"
 #include "core/utils/while_alive.h"
-#include "features/offers/offers_errors.h"
+#include "features/offers/domain/offers_errors.h"
 #include "features/offers/services/offer_company_logo_service.h"
 #include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"

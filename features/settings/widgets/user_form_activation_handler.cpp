@@ -8,7 +8,7 @@
 #include "core/startup/app_repository_registry.h"
 #include "core/utils/ui_yield.h"
 #include "features/auth/repositories/global_user_repository.h"
-#include "features/auth/utils/user_edit_policy.h"
+#include "features/auth/domain/user_edit_policy.h"
 #include "features/auth/utils/user_edit_policy_exception.h"
 #include "features/settings/services/user_activation_service.h"
 

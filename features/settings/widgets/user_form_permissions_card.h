@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auth/utils/user_form_permissions.h"
+#include "features/auth/domain/user_form_permissions.h"
 #include "features/features_namespace.h"
 
 #include <QWidget>

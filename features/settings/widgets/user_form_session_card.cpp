@@ -4,7 +4,7 @@
 #include "core/localization/label_translation.h"
 #include "core/startup/app_repository_registry.h"
 #include "features/auth/repositories/session_repository.h"
-#include "features/auth/utils/user_edit_policy.h"
+#include "features/auth/domain/user_edit_policy.h"
 #include "features/settings/utils/user_session_display.h"
 #include "features/settings/widgets/settings_grouped_section_card.h"
 #include "ui/theme/vyrel_theme_scope.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/auth/models/active_session.h"
-#include "features/auth/models/app_user.h"
+#include "features/auth/domain/active_session.h"
+#include "features/auth/domain/app_user.h"
 #include "features/features_namespace.h"
 
 #include <QWidget>

@@ -112,19 +112,19 @@ class OrganizationSettingsApplyTest : public SettingsStoreFixture {};
 TEST_F(OrganizationSettingsApplyTest, ReadValuesMatchTheStoreTheyWereAppliedTo)
 {
     const OrganizationSettings read = Keys::fromFirestore(document(R"({"eurRate": 53.456, "maxDiscountRate": -4})"));
-    read.applyTo(settings());
+    settings().applyOrganizationSettings(read);
     EXPECT_EQ(settings().eurRate(), 53.46);
     EXPECT_EQ(settings().maxDiscountRate(), 0);
-    EXPECT_TRUE(read.isEquivalentTo(settings()));
-    EXPECT_TRUE(read.withRevision(40).isEquivalentTo(settings()));
+    EXPECT_TRUE(settings().holdsOrganizationSettings(read));
+    EXPECT_TRUE(settings().holdsOrganizationSettings(read.withRevision(40)));
 
     settings().bindableEurRate().setValue(53.461);
-    EXPECT_FALSE(read.isEquivalentTo(settings()));
+    EXPECT_FALSE(settings().holdsOrganizationSettings(read));
     settings().bindableEurRate().setValue(53.46);
     QStringList reordered = settings().productionStages();
     std::swap(reordered[0], reordered[1]);
     settings().bindableProductionStages().setValue(reordered);
-    EXPECT_FALSE(read.isEquivalentTo(settings()));
+    EXPECT_FALSE(settings().holdsOrganizationSettings(read));
 }
 
 TEST_F(OrganizationSettingsApplyTest, NumbersNoPriceCanBeMadeWithKeepTheLastGoodValue)
@@ -157,8 +157,8 @@ TEST_F(OrganizationSettingsApplyTest, NumbersNoPriceCanBeMadeWithKeepTheLastGood
         {"usdRate", 41, false},
     };
     for (const Case &c : cases) {
-        Keys::fromFirestore(good).applyTo(settings());
-        const cloud::MapValue lastGood = Keys::toFirestore(OrganizationSettings::fromAppSettings(settings()));
+        settings().applyOrganizationSettings(Keys::fromFirestore(good));
+        const cloud::MapValue lastGood = Keys::toFirestore(settings().organizationSettings());
         cloud::MapValue next = good;
         // A good value beside the bad one still arrives.
         next[QStringLiteral("eurRate")] = 45.0;
@@ -166,9 +166,9 @@ TEST_F(OrganizationSettingsApplyTest, NumbersNoPriceCanBeMadeWithKeepTheLastGood
             next[QStringLiteral("priceParams")] = cloud::Value(cloud::ArrayValue{laborAt(c.value)});
         else
             next[QString::fromLatin1(c.field)] = c.value;
-        Keys::fromFirestore(next).applyTo(settings());
+        settings().applyOrganizationSettings(Keys::fromFirestore(next));
 
-        const cloud::MapValue now = Keys::toFirestore(OrganizationSettings::fromAppSettings(settings()));
+        const cloud::MapValue now = Keys::toFirestore(settings().organizationSettings());
         const QString key = QLatin1String(c.field) == QLatin1String("labor") ? QStringLiteral("priceParams") : QString::fromLatin1(c.field);
         const std::string label = std::string(c.field) + " = " + std::to_string(c.value);
         if (c.refused) {

@@ -187,3 +187,32 @@ TEST_F(AppSettingsTest, RatesAreKeptWithTwoDecimalsAndOrganisationValuesSurviveA
 }
 
 } // namespace
+
+// The rules that the screens and the back end share read the firm's settings through
+// FirmSettingsSource: the store while it lives, and the values a new store starts with where
+// there is none (the back end), never a destroyed store.
+TEST_F(AppSettingsTest, SharedRulesReadTheStoreWhileItLivesAndTheInitialValuesWithoutIt)
+{
+    const OrganizationSettings::Fields initial;
+    load();
+    resultOf(settings().saveDimensionAndRateParameters(
+        {.fullModuleWidth = 1000, .fullModuleLength = 1100, .halfModuleWidth = 500, .halfModuleLength = 1100,
+         .kdvRate = 18, .usdRate = 41, .eurRate = 44}));
+    const FirmSettingsSource &store = FirmSettingsSource::current();
+    EXPECT_EQ(&store, static_cast<const FirmSettingsSource *>(&settings()));
+    EXPECT_EQ(store.fullModuleWidth(), 1000);
+    EXPECT_EQ(store.halfModuleWidth(), 500);
+    EXPECT_EQ(store.kdvRate(), 18);
+    EXPECT_EQ(store.eurRate(), 44);
+
+    AppSettings::resetInstanceForTesting();
+    const FirmSettingsSource &none = FirmSettingsSource::current();
+    EXPECT_EQ(none.fullModuleWidth(), initial.fullModuleWidth);
+    EXPECT_EQ(none.halfModuleWidth(), initial.halfModuleWidth);
+    EXPECT_EQ(none.kdvRate(), initial.kdvRate);
+    EXPECT_EQ(none.usdRate(), initial.usdRate);
+    EXPECT_EQ(none.thicknessRules(), ThicknessRules::defaults());
+    // A new store starts from the same values.
+    EXPECT_EQ(AppSettings::instance().fullModuleWidth(), none.fullModuleWidth());
+    EXPECT_EQ(AppSettings::instance().eurRate(), none.eurRate());
+}

@@ -3,7 +3,7 @@
 #include "core/firebase/firebase_service.h"
 #include "features/announcements/controllers/announcement_compose_controller.h"
 #include "features/announcements/controllers/announcement_unread_badge_controller.h"
-#include "features/announcements/functions/announcement_delivery_functions.h"
+#include "features/announcements/backend/announcement_delivery_functions.h"
 #include "features/announcements/services/announcement_read_service.h"
 #include "features/announcements/services/announcement_service.h"
 #include "core/utils/timeout_exception.h"

@@ -1,7 +1,7 @@
 #include "features/announcements/controllers/announcement_compose_controller.h"
 #include "features/announcements/utils/announcement_policy.h"
-#include "features/announcements/utils/announcement_push_formatter.h"
-#include "features/announcements/utils/announcement_send_cooldown.h"
+#include "features/announcements/domain/announcement_push_formatter.h"
+#include "features/announcements/domain/announcement_send_cooldown.h"
 #include "features/announcements/utils/announcement_unread_policy.h"
 
 #include <gtest/gtest.h>

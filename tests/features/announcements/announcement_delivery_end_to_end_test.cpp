@@ -1,8 +1,8 @@
 #include "cloud/backend/back_end_session.h"
 #include "cloud/documents/field_value.h"
 #include "features/announcements/controllers/announcement_unread_badge_controller.h"
-#include "features/announcements/functions/announcement_delivery_functions.h"
-#include "features/announcements/models/company_announcement.h"
+#include "features/announcements/backend/announcement_delivery_functions.h"
+#include "features/announcements/domain/company_announcement.h"
 #include "features/announcements/services/announcement_read_service.h"
 #include "tests/features/notifications/notifications_fixture.h"
 

@@ -1,7 +1,7 @@
 #include "cloud/documents/field_value.h"
 #include "cloud/documents/sqlite_document_engine.h"
-#include "features/announcements/functions/announcement_delivery_functions.h"
-#include "features/announcements/models/company_announcement.h"
+#include "features/announcements/backend/announcement_delivery_functions.h"
+#include "features/announcements/domain/company_announcement.h"
 #include "tests/features/auth/accounts_fixture.h"
 #include "tests/support/korvaline_server_process.h"
 

@@ -1,7 +1,7 @@
 #include "cloud/documents/timestamp.h"
 #include "core/utils/format_exception.h"
 #include "features/announcements/constants/announcement_page_constants.h"
-#include "features/announcements/models/company_announcement.h"
+#include "features/announcements/domain/company_announcement.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "core/stores/local_preferences.h"
-#include "features/reporting/utils/reporting_period_resolver.h"
+#include "features/reporting/domain/reporting_period_resolver.h"
 #include "tests/features/assembly_plan/assembly_plan_controller_fixture.h"
 
 #include <QTemporaryDir>

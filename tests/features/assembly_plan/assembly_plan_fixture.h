@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/assembly_plan/models/assembly_reservation.h"
+#include "features/assembly_plan/domain/assembly_reservation.h"
 #include "features/assembly_plan/repositories/assembly_reservation_repositories.h"
 #include "features/assembly_plan/repositories/firestore_assembly_reservation_repository.h"
 #include "features/orders/utils/assembly_plan_date_codec.h"

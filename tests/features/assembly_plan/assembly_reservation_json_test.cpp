@@ -1,5 +1,5 @@
 #include "core/utils/format_exception.h"
-#include "features/assembly_plan/models/assembly_reservation.h"
+#include "features/assembly_plan/domain/assembly_reservation.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

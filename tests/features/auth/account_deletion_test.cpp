@@ -2,7 +2,7 @@
 #include "cloud/documents/query_snapshot.h"
 #include "core/firebase/firebase_service.h"
 #include "features/auth/auth_errors.h"
-#include "features/auth/functions/account_deletion_functions.h"
+#include "features/auth/backend/account_deletion_functions.h"
 #include "features/auth/services/account_deletion_service.h"
 #include "features/auth/utils/account_deletion_policy.h"
 #include "tests/features/auth/session_fixture.h"

@@ -1,10 +1,10 @@
 #include "core/utils/format_exception.h"
-#include "features/auth/models/app_user.h"
+#include "features/auth/domain/app_user.h"
 #include "features/auth/repositories/user_repository_policy.h"
-#include "features/auth/utils/app_user_resolver.h"
+#include "features/auth/domain/app_user_resolver.h"
 #include "features/auth/utils/bootstrap_display_name.h"
 #include "features/auth/utils/password_validator.h"
-#include "features/auth/utils/user_edit_policy.h"
+#include "features/auth/domain/user_edit_policy.h"
 #include "features/auth/utils/user_edit_policy_exception.h"
 #include "tests/support/test_support.h"
 

@@ -3,7 +3,7 @@
 #include "features/auth/auth_errors.h"
 #include "features/auth/controllers/auth_gate_status_reporter.h"
 #include "features/auth/controllers/auth_permission_sync.h"
-#include "features/auth/functions/account_deletion_functions.h"
+#include "features/auth/backend/account_deletion_functions.h"
 #include "features/auth/repositories/firestore_user_repository.h"
 #include "core/utils/timeout_exception.h"
 #include "tests/core/support/log_capture.h"
@@ -543,5 +543,24 @@ TEST_F(AuthControllerTest, PermissionSyncFollowsOnlyTheSignedInUser)
     EXPECT_FALSE(controller().isLoading());
 }
 
+// The rules shared with the back end learn the signed-in account from the accounts service: the
+// verified owner of the root address is the root while signed in on this computer, nobody else on
+// that address is, and nobody is once signed out.
+TEST_F(AuthControllerTest, TheSignedInVerifiedOwnerOfTheRootAddressIsTheRoot)
+{
+    const QString uid = createAccount(QStringLiteral("owner@firm.test"));
+    UserEditPolicy::setRootAdministratorEmailForTesting(QStringLiteral(" Owner@Firm.test "));
+    const AppUser owner(uid, QStringLiteral("Owner"), QStringLiteral("owner@firm.test"));
+    EXPECT_FALSE(UserEditPolicy::isRootUser(owner));
+
+    valueOf(auth()->signInWithEmailAndPassword(QStringLiteral("owner@firm.test"), QString::fromLatin1(kPassword)));
+    EXPECT_TRUE(UserEditPolicy::isRootUser(owner));
+    EXPECT_FALSE(UserEditPolicy::isRootUser(AppUser(QStringLiteral("someone-else"), QStringLiteral("Else"), QStringLiteral("owner@firm.test"))));
+
+    QCoro::waitFor(auth()->signOut());
+    EXPECT_FALSE(UserEditPolicy::isRootUser(owner));
+}
+
 } // namespace
 } // namespace accounts
+

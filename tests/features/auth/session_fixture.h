@@ -3,7 +3,7 @@
 #include "core/services/app_version_service.h"
 #include "features/auth/controllers/session_controller.h"
 #include "features/auth/controllers/session_revocation_notice_store.h"
-#include "features/auth/models/active_session.h"
+#include "features/auth/domain/active_session.h"
 #include "features/auth/services/device_context_service.h"
 #include "features/auth/services/device_identity_service.h"
 #include "features/auth/services/session_ip_service.h"

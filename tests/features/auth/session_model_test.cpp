@@ -1,6 +1,6 @@
 #include "cloud/documents/timestamp.h"
 #include "features/auth/controllers/session_controller.h"
-#include "features/auth/models/active_session.h"
+#include "features/auth/domain/active_session.h"
 #include "features/auth/models/session_event_type.h"
 
 #include <QTimeZone>

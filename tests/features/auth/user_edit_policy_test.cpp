@@ -1,6 +1,6 @@
-#include "features/auth/models/app_user.h"
-#include "features/auth/utils/user_edit_policy.h"
-#include "features/auth/utils/user_form_permissions.h"
+#include "features/auth/domain/app_user.h"
+#include "features/auth/domain/user_edit_policy.h"
+#include "features/auth/domain/user_form_permissions.h"
 
 #include <gtest/gtest.h>
 

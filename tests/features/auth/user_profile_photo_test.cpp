@@ -1,4 +1,4 @@
-#include "features/auth/functions/account_access_rules.h"
+#include "features/auth/backend/account_access_rules.h"
 #include "core/firebase/firebase_service.h"
 #include "features/auth/auth_errors.h"
 #include "features/auth/constants/user_profile_photo_constants.h"

@@ -2,7 +2,7 @@
 #include "features/auth/repositories/firestore_global_user_repository.h"
 #include "features/auth/repositories/firestore_user_repository.h"
 #include "features/auth/repositories/local_user_repository.h"
-#include "features/auth/utils/app_user_resolver.h"
+#include "features/auth/domain/app_user_resolver.h"
 #include "tests/features/auth/accounts_fixture.h"
 
 #include <QJsonArray>

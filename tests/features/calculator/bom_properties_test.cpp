@@ -1,5 +1,5 @@
-#include "features/calculator/services/bom_calculator_service.h"
-#include "features/calculator/services/thickness_rules_resolver.h"
+#include "features/calculator/domain/bom_calculator_service.h"
+#include "features/calculator/domain/thickness_rules_resolver.h"
 
 #include "tests/support/test_support.h"
 

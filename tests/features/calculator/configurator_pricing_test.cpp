@@ -1,4 +1,4 @@
-#include "features/calculator/utils/configurator_pricing.h"
+#include "features/calculator/domain/configurator_pricing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "core/utils/firestore_json.h"
-#include "features/calculator/models/resolved_thickness_snapshot.h"
+#include "features/calculator/domain/resolved_thickness_snapshot.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,5 +1,5 @@
-#include "features/calculator/services/tank_calculator.h"
-#include "features/calculator/services/tank_validator.h"
+#include "features/calculator/domain/tank_calculator.h"
+#include "features/calculator/domain/tank_validator.h"
 
 #include "core/localization/label_translation.h"
 #include "tests/support/test_support.h"

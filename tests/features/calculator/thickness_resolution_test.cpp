@@ -1,5 +1,5 @@
-#include "features/calculator/services/thickness_rules_resolver.h"
-#include "features/calculator/services/volume_threshold_rules_resolver.h"
+#include "features/calculator/domain/thickness_rules_resolver.h"
+#include "features/calculator/domain/volume_threshold_rules_resolver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "features/calculator/services/volume_pricing_policy_resolver.h"
+#include "features/calculator/domain/volume_pricing_policy_resolver.h"
 #include "features/calculator/services/volume_pricing_tier_list_operations.h"
 #include "features/calculator/services/volume_pricing_tier_validator.h"
 

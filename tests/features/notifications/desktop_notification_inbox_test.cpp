@@ -1,7 +1,7 @@
 #include "tests/features/notifications/notifications_fixture.h"
 
 #include "cloud/documents/field_value.h"
-#include "features/notifications/functions/back_end_time_functions.h"
+#include "features/notifications/backend/back_end_time_functions.h"
 #include "features/notifications/services/desktop_notification_inbox_service.h"
 
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "features/notifications/functions/notification_inbox_writer.h"
+#include "features/notifications/backend/notification_inbox_writer.h"
 #include "tests/cloud/store_test_support.h"
 
 using namespace features;

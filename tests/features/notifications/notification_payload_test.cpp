@@ -1,4 +1,4 @@
-#include "features/notifications/models/notification_payload.h"
+#include "features/notifications/domain/notification_payload.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

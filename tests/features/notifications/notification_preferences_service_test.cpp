@@ -2,7 +2,7 @@
 
 #include "features/notifications/controllers/notification_preferences_controller.h"
 #include "features/notifications/services/notification_preferences_service.h"
-#include "features/notifications/utils/notification_preference_visibility.h"
+#include "features/notifications/domain/notification_preference_visibility.h"
 #include "core/firebase/firestore_scope.h"
 #include "features/auth/services/device_identity_service.h"
 
@@ -101,10 +101,10 @@ TEST(NotificationPreferenceVisibilityTest, VisibleSwitchesByRights)
 TEST_F(NotificationPreferencesServiceTest, SettingsEntryNeedsCloudModeAndAVisibleSwitch)
 {
     const AppUser manager = AppUser(QStringLiteral("u"), QStringLiteral("U"), QStringLiteral("u@x.test")).withIsManager(true);
-    EXPECT_TRUE(NotificationPreferenceVisibility::isSettingsAvailableFor(manager));
-    EXPECT_FALSE(NotificationPreferenceVisibility::isSettingsAvailableFor(manager.withIsManager(false).withCreateQuotes(true)));
+    EXPECT_TRUE(NotificationPreferencesService::isSettingsAvailableFor(manager));
+    EXPECT_FALSE(NotificationPreferencesService::isSettingsAvailableFor(manager.withIsManager(false).withCreateQuotes(true)));
     FirebaseBootstrap::resetForTesting();
-    EXPECT_FALSE(NotificationPreferenceVisibility::isSettingsAvailableFor(manager));
+    EXPECT_FALSE(NotificationPreferencesService::isSettingsAvailableFor(manager));
 }
 
 // The token record goes at sign-out; a missing one and local-only mode end quietly.

@@ -1,4 +1,4 @@
-#include "features/notifications/models/notification_preferences.h"
+#include "features/notifications/domain/notification_preferences.h"
 
 #include "core/utils/format_exception.h"
 

@@ -3,7 +3,7 @@
 #include "core/utils/detached_task.h"
 #include "features/notifications/controllers/desktop_notification_inbox_controller.h"
 #include "features/notifications/controllers/push_notification_controller.h"
-#include "features/notifications/models/notification_payload.h"
+#include "features/notifications/domain/notification_payload.h"
 #include "features/notifications/services/desktop_local_notification_service.h"
 #include "features/notifications/services/notification_navigation_service.h"
 #include "features/offers/controllers/offers_list_controller.h"

@@ -2,7 +2,7 @@
 #include "core/utils/state_error.h"
 #include "features/offers/controllers/discount_request_controller.h"
 #include "features/offers/controllers/offers_list_controller.h"
-#include "features/offers/offers_errors.h"
+#include "features/offers/domain/offers_errors.h"
 #include "features/offers/repositories/firestore_discount_request_repository.h"
 #include "features/offers/services/discount_request_edit_follow_ups.h"
 #include "features/offers/services/discount_request_manager_picker_service.h"

@@ -2,7 +2,7 @@
 #include "cloud/documents/query_snapshot.h"
 #include "cloud/functions/back_end_functions.h"
 #include "core/models/organization_settings_firestore.h"
-#include "features/offers/functions/offer_price_check.h"
+#include "features/offers/backend/offer_price_check.h"
 #include "features/offers/repositories/firestore_offer_repository.h"
 #include "tests/features/offers/offers_backend_fixture.h"
 

@@ -1,7 +1,7 @@
 // The archive e-mail settings as a client reads and writes them: read defaults, the sending
 // test, and the password that goes to the back end and never comes back.
 
-#include "features/offers/functions/offer_archive_email_functions.h"
+#include "features/offers/backend/offer_archive_email_functions.h"
 #include "features/offers/models/offer_archive_email_config.h"
 #include "features/offers/services/firestore_offer_archive_email_config_service.h"
 #include "features/offers/services/offer_archive_email_service.h"

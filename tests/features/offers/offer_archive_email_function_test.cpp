@@ -1,13 +1,13 @@
 #include "cloud/documents/query_snapshot.h"
 #include "cloud/functions/secret_box.h"
-#include "features/offers/functions/offer_archive_email_functions.h"
-#include "features/offers/functions/offer_archive_mail_outbox.h"
+#include "features/offers/backend/offer_archive_email_functions.h"
+#include "features/offers/backend/offer_archive_mail_outbox.h"
 #include "tests/core/support/manual_clock.h"
 #include "tests/features/offers/offers_backend_fixture.h"
 #include "tests/support/one_page_pdf.h"
 #include "tests/support/tls_smtp_server.h"
 
-#include "features/offers/services/offer_pdf_file_name.h"
+#include "features/offers/domain/offer_pdf_file_name.h"
 
 #include <QBuffer>
 #include <QMutex>

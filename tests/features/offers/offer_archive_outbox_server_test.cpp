@@ -3,8 +3,8 @@
 
 #include "cloud/documents/document_snapshot.h"
 #include "cloud/postgres/postgres_connection.h"
-#include "features/offers/functions/offer_archive_email_functions.h"
-#include "features/offers/models/offer.h"
+#include "features/offers/backend/offer_archive_email_functions.h"
+#include "features/offers/domain/offer.h"
 
 #include <QBuffer>
 #include <QPainter>

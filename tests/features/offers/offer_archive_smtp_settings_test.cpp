@@ -1,4 +1,4 @@
-#include "features/offers/functions/offer_archive_smtp_settings.h"
+#include "features/offers/backend/offer_archive_smtp_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The company profile document, the logo preparation and the branding that offer documents read.
 
-#include "features/offers/models/offer_company_profile.h"
+#include "features/offers/domain/offer_company_profile.h"
 #include "features/offers/models/offer_pdf_branding.h"
-#include "features/offers/offers_errors.h"
+#include "features/offers/domain/offers_errors.h"
 #include "features/offers/services/firestore_offer_company_profile_service.h"
 #include "features/offers/services/offer_company_logo_service.h"
 #include "tests/features/offers/offers_backend_fixture.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/auth/models/app_user.h"
-#include "features/offers/models/offer.h"
+#include "features/auth/domain/app_user.h"
+#include "features/offers/domain/offer.h"
 
 #include <QDateTime>
 

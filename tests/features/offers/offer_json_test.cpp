@@ -1,6 +1,6 @@
 #include "core/utils/firestore_json.h"
 #include "core/utils/format_exception.h"
-#include "features/offers/models/offer_date_text.h"
+#include "features/offers/domain/offer_date_text.h"
 #include "tests/features/offers/offer_fixtures.h"
 #include "tests/support/test_support.h"
 

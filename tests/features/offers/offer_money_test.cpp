@@ -1,5 +1,5 @@
-#include "features/offers/models/offer.h"
-#include "features/offers/offers_errors.h"
+#include "features/offers/domain/offer.h"
+#include "features/offers/domain/offers_errors.h"
 #include "features/offers/utils/offer_document_totals.h"
 #include "features/offers/utils/offer_money.h"
 

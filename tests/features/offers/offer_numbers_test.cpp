@@ -1,14 +1,15 @@
 #include "core/stores/app_settings.h"
 #include "core/stores/local_preferences.h"
-#include "features/offers/offers_errors.h"
+#include "features/offers/domain/offers_errors.h"
 #include "features/offers/repositories/local_offer_repository.h"
 #include "features/offers/utils/offer_discount_fulfillment_renumbering.h"
-#include "features/offers/utils/offer_number_generator.h"
+#include "features/offers/domain/offer_number_generator.h"
 #include "features/offers/utils/offer_revision_factory.h"
-#include "features/offers/utils/offer_sort.h"
-#include "features/offers/utils/revision_offer_number.h"
-#include "features/offers/utils/revision_offer_pricing.h"
-#include "features/offers/utils/revision_offer_write_guard.h"
+#include "features/offers/domain/offer_sort.h"
+#include "features/offers/services/revision_offer_root_lookup.h"
+#include "features/offers/domain/revision_offer_number.h"
+#include "features/offers/domain/revision_offer_pricing.h"
+#include "features/offers/domain/revision_offer_write_guard.h"
 #include "tests/core/support/manual_clock.h"
 #include "tests/core/support/task_result.h"
 #include "tests/features/offers/offer_fixtures.h"
@@ -94,7 +95,7 @@ TEST(OfferNumberTest, RootNumberComesFromTheStoredRootOrTheOwnNumber)
     resultOf(repository.saveOffer(unnumberedRoot));
 
     const auto resolve = [&](const Offer &offer) {
-        return resultOf(RevisionOfferNumber::resolveRootOfferNumber(offer, repository));
+        return resultOf(RevisionOfferRootLookup::resolveRootOfferNumber(offer, repository));
     };
     EXPECT_EQ(resolve(plainOffer("1A2B")), "1A2B");
     EXPECT_EQ(resolve(revisionOf("1A2B-R2", std::nullopt)), "1A2B-R2");

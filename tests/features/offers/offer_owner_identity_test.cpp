@@ -1,4 +1,4 @@
-#include "features/offers/utils/offer_visibility.h"
+#include "features/offers/domain/offer_visibility.h"
 #include "tests/features/auth/accounts_fixture.h"
 #include "tests/features/offers/offer_fixtures.h"
 

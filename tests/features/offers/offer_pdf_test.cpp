@@ -3,7 +3,7 @@
 #include "core/utils/caught.h"
 #include "core/utils/locale_number_helper.h"
 #include "core/utils/state_error.h"
-#include "features/offers/services/offer_pdf_file_name.h"
+#include "features/offers/domain/offer_pdf_file_name.h"
 #include "features/offers/services/parts/pdf_formats.h"
 #include "features/offers/services/parts/pdf_translate.h"
 #include "features/offers/utils/offer_money.h"

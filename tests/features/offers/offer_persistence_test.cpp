@@ -6,8 +6,8 @@
 #include "features/offers/controllers/edit_offer_controller.h"
 #include "features/offers/controllers/offers_list_controller.h"
 #include "features/offers/controllers/price_adjustment_state.h"
-#include "features/offers/functions/offer_price_check.h"
-#include "features/offers/offers_errors.h"
+#include "features/offers/backend/offer_price_check.h"
+#include "features/offers/domain/offers_errors.h"
 #include "features/offers/utils/tank_configurator_offer_loader.h"
 #include "tests/core/support/log_capture.h"
 #include "tests/features/offers/offers_backend_fixture.h"
@@ -192,7 +192,7 @@ TEST_F(OfferPersistenceTest, TheBackEndsStaffFloorIsTheConfiguratorsWithTheFirms
     };
     auto &c = tankConfigController();
     for (const Row &row : rows) {
-        firm.applyTo(AppSettings::instance());
+        AppSettings::instance().applyOrganizationSettings(firm);
         c.setAFull(row.a);
         c.setBFull(row.b);
         c.setHFull(row.h);
@@ -215,7 +215,7 @@ TEST_F(OfferPersistenceTest, TheBackEndsStaffFloorIsTheConfiguratorsWithTheFirms
         o.isAssemblyExcluded = row.assembly;
         o.paymentType = labelOf(row.payment);
         o.paymentTypeAdjustmentPercent = -99;
-        core::OrganizationSettings::defaults().applyTo(AppSettings::instance());
+        AppSettings::instance().applyOrganizationSettings(core::OrganizationSettings::defaults());
         EXPECT_NEAR(OfferPriceCheck::staffUnitFloorTl(o, firm), onScreen, 1e-6) << row.a << "x" << row.b << "x" << row.h;
     }
 }

@@ -6,9 +6,9 @@
 #include "cloud/documents/query_snapshot.h"
 #include "cloud/documents/set_options.h"
 #include "core/models/organization_settings_firestore.h"
-#include "features/offers/functions/offer_price_check.h"
-#include "features/offers/functions/offer_pricing_functions.h"
-#include "features/offers/models/offer.h"
+#include "features/offers/backend/offer_price_check.h"
+#include "features/offers/backend/offer_pricing_functions.h"
+#include "features/offers/domain/offer.h"
 
 #include <QSet>
 

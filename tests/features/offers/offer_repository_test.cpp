@@ -2,7 +2,7 @@
 #include "core/services/firebase_write_blocked_exception.h"
 #include "core/utils/detached_task.h"
 #include "features/offers/repositories/firestore_offer_repository.h"
-#include "features/offers/offers_errors.h"
+#include "features/offers/domain/offers_errors.h"
 #include "features/offers/repositories/local_offer_repository.h"
 #include "tests/core/support/log_capture.h"
 #include "tests/features/offers/offers_backend_fixture.h"

@@ -1,10 +1,10 @@
 #include "core/localization/label_translation.h"
 #include "core/stores/app_settings.h"
 #include "features/offers/utils/offer_delete_policy.h"
-#include "features/offers/utils/offer_edit_policy.h"
-#include "features/offers/utils/offer_material_type.h"
+#include "features/offers/domain/offer_edit_policy.h"
+#include "features/offers/domain/offer_material_type.h"
 #include "features/offers/utils/offer_prepared_by.h"
-#include "features/offers/utils/offer_visibility.h"
+#include "features/offers/domain/offer_visibility.h"
 #include "tests/features/offers/offer_fixtures.h"
 #include "tests/support/test_support.h"
 

@@ -1,7 +1,7 @@
 #include "core/services/connectivity_refresh_coordinator.h"
 #include "core/utils/completer.h"
 #include "features/offers/controllers/offers_list_controller.h"
-#include "features/offers/functions/offer_pricing_functions.h"
+#include "features/offers/backend/offer_pricing_functions.h"
 #include "features/offers/repositories/firestore_discount_request_repository.h"
 #include "features/offers/repositories/firestore_offer_repository.h"
 #include "features/offers/repositories/offer_repository.h"

@@ -1,11 +1,11 @@
 #include "core/stores/local_preferences.h"
-#include "features/offers/models/offer.h"
+#include "features/offers/domain/offer.h"
 #include "features/offers/models/offer_list_period_filter.h"
 #include "features/offers/services/offers_list_preferences_service.h"
 #include "features/offers/utils/offer_list_comparison.h"
 #include "features/offers/utils/offer_list_filter.h"
-#include "features/offers/utils/offer_search_filter.h"
-#include "features/offers/utils/offer_search_normalize.h"
+#include "features/offers/domain/offer_search_filter.h"
+#include "features/offers/domain/offer_search_normalize.h"
 #include "tests/support/test_support.h"
 
 #include <QCoroTask>

@@ -7,6 +7,7 @@
 #include "core/stores/local_preferences.h"
 #include "core/utils/locale_number_helper.h"
 #include "features/calculator/controllers/tank_configurator_controller.h"
+#include "features/offers/domain/staff_price_floor.h"
 #include "tests/features/offers/offers_backend_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -532,7 +533,7 @@ TEST_F(PriceAdjustmentStateTest, StaffPriceNeverFallsBelowTheFloor)
         const double cost = state.previewCostTl();
         const double typed = LocaleNumberHelper::tryParse(state.manualPriceText(), QStringLiteral("en")).value_or(0);
         const bool manualUsed = typed > 0 && state.isManualPriceValid();
-        const double floor = manualUsed ? PriceAdjustmentState::staffFloorTl(state.adjustedBasePriceTl(), cost, 20) : cost;
+        const double floor = manualUsed ? StaffPriceFloor::staffFloorTl(state.adjustedBasePriceTl(), cost, 20) : cost;
         ASSERT_GE(preview.finalPriceTl, floor - kEps) << "step " << step;
         if (state.canConfirm()) {
             state.applyTempPricingToConfigurator();

@@ -1,6 +1,6 @@
 #include "core/utils/state_error.h"
-#include "features/offers/offers_errors.h"
-#include "features/offers/services/record_access_policy.h"
+#include "features/offers/domain/offers_errors.h"
+#include "features/offers/domain/record_access_policy.h"
 #include "features/offers/services/record_access_service.h"
 #include "features/offers/services/record_access_user_picker_service.h"
 #include "tests/features/offers/offers_backend_fixture.h"

@@ -5,7 +5,7 @@
 // loaded ones. The back end's mark of an offer's active order follows its orders.
 #include "core/services/connectivity_refresh_coordinator.h"
 #include "features/offers/controllers/offers_list_controller.h"
-#include "features/offers/utils/offer_list_keys.h"
+#include "features/offers/domain/offer_list_keys.h"
 #include "features/orders/controllers/order_detail_controller.h"
 #include "features/orders/controllers/orders_list_controller.h"
 #include "features/orders/functions/offer_active_order_marks.h"

@@ -1,4 +1,4 @@
-#include "features/offers/utils/offer_list_keys.h"
+#include "features/offers/domain/offer_list_keys.h"
 #include "cloud/documents/query_snapshot.h"
 #include "features/orders/functions/order_creation_functions.h"
 #include "features/orders/utils/order_from_offer_builder.h"

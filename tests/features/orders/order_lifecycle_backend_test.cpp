@@ -10,7 +10,7 @@
 #include "core/models/organization_settings.h"
 #include "features/orders/models/financial_record.h"
 #include "features/orders/utils/financial_record_builder.h"
-#include "features/offers/models/offer.h"
+#include "features/offers/domain/offer.h"
 #include "features/orders/controllers/order_detail_controller.h"
 #include "features/orders/functions/order_access_functions.h"
 #include "features/orders/functions/order_triggers.h"

@@ -11,12 +11,12 @@
 #include "cloud/documents/write_batch.h"
 #include "core/models/organization_settings_firestore.h"
 #include "core/utils/money_rounding.h"
-#include "features/calculator/services/bom_calculator_service.h"
-#include "features/calculator/services/calculator_settings.h"
-#include "features/calculator/services/thickness_rules_resolver.h"
-#include "features/offers/functions/offer_price_check.h"
-#include "features/offers/functions/offer_pricing_functions.h"
-#include "features/offers/models/offer.h"
+#include "features/calculator/domain/bom_calculator_service.h"
+#include "features/calculator/domain/calculator_settings.h"
+#include "features/calculator/domain/thickness_rules_resolver.h"
+#include "features/offers/backend/offer_price_check.h"
+#include "features/offers/backend/offer_pricing_functions.h"
+#include "features/offers/domain/offer.h"
 #include "features/offers/utils/offer_money.h"
 #include "features/orders/functions/offer_linked_order_pricing_sync_service.h"
 #include "features/orders/functions/order_approval_functions.h"
@@ -27,10 +27,10 @@
 #include "features/orders/repositories/order_store_fields.h"
 #include "features/orders/utils/order_source_offer_pricing_snapshot.h"
 #include "features/orders/utils/financial_record_builder.h"
-#include "features/reporting/functions/report_rollup_triggers.h"
-#include "features/reporting/models/reporting_summary.h"
+#include "features/reporting/backend/report_rollup_triggers.h"
+#include "features/reporting/domain/reporting_summary.h"
 #include "features/reporting/services/reporting_service.h"
-#include "features/reporting/utils/reporting_period_resolver.h"
+#include "features/reporting/domain/reporting_period_resolver.h"
 
 #include <QDateTime>
 
@@ -622,7 +622,7 @@ TEST_P(OrderMoneyBackendTest, UnitPricesAddUpToTheOfferInOrdersRecordsAndRollups
             recordExcl += cents(record.priceExclVat);
             recordIncl += cents(record.priceInclVat);
             if (!rollupId)
-                rollupId = features::reporting::ReportingService::rollupDocumentId(
+                rollupId = features::reporting::ReportingPeriodResolver::rollupDocumentId(
                     features::reporting::ReportingPeriodResolver::resolve(record.approvedAt, features::reporting::ReportingPeriodType::month));
         }
         EXPECT_EQ(orderExcl, cents(offer.priceExclVat));

@@ -5,7 +5,7 @@
 #include "core/startup/app_repository_registry.h"
 #include "core/stores/app_settings.h"
 #include "core/stores/local_preferences.h"
-#include "features/auth/models/app_user.h"
+#include "features/auth/domain/app_user.h"
 #include "features/auth/repositories/local_user_repository.h"
 #include "features/offers/services/pdf_generation_service.h"
 #include "features/orders/models/financial_record.h"

@@ -2,7 +2,7 @@
 #include "core/stores/app_settings.h"
 #include "core/utils/firestore_json.h"
 #include "core/utils/format_exception.h"
-#include "features/calculator/services/bom_calculator_service.h"
+#include "features/calculator/domain/bom_calculator_service.h"
 #include "features/orders/models/order_revision.h"
 #include "features/orders/models/revision_offer_context.h"
 #include "features/orders/orders_errors.h"

@@ -5,7 +5,7 @@
 #include "cloud/documents/query_snapshot.h"
 #include "cloud/documents/set_options.h"
 #include "cloud/documents/write_batch.h"
-#include "features/offers/models/offer.h"
+#include "features/offers/domain/offer.h"
 #include "features/orders/controllers/order_detail_controller.h"
 #include "features/orders/controllers/order_revision_controller.h"
 #include "features/orders/functions/order_access_functions.h"

@@ -1,7 +1,7 @@
 #include "tests/features/orders/order_fixtures.h"
 
 #include "core/models/bom_price_parameter.h"
-#include "features/offers/models/offer.h"
+#include "features/offers/domain/offer.h"
 #include "features/orders/controllers/order_revision_controller.h"
 #include "features/orders/orders_errors.h"
 #include "features/orders/services/order_revision_apply_service.h"

@@ -9,7 +9,7 @@
 #include "features/orders/repositories/local_financial_record_repository.h"
 #include "features/orders/repositories/local_order_revision_repository.h"
 #include "features/orders/services/order_detail_lifecycle_ops.h"
-#include "features/offers/utils/offer_list_keys.h"
+#include "features/offers/domain/offer_list_keys.h"
 #include "features/orders/functions/offer_active_order_marks.h"
 #include "features/orders/functions/offer_linked_order_pricing_sync_service.h"
 #include "tests/features/orders/orders_backend_fixture.h"

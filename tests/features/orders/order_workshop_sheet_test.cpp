@@ -6,7 +6,7 @@
 #include "core/utils/locale_number_helper.h"
 #include "features/auth/repositories/account_repositories.h"
 #include "features/auth/repositories/user_repository.h"
-#include "features/calculator/services/bom_calculator_service.h"
+#include "features/calculator/domain/bom_calculator_service.h"
 #include "features/orders/services/order_workshop_sheet_service.h"
 #include "features/orders/utils/order_detail_display.h"
 #include "features/orders/utils/order_tank_dimensions.h"

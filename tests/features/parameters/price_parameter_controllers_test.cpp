@@ -150,7 +150,7 @@ TEST_F(PriceParameterControllersTest, RawMaterialsSaveDoesNotRevertAnotherComput
     raw.initialize();
     raw.updateParameter(QStringLiteral("kaide"), 321, PriceCurrency::tl, true);
 
-    OrganizationSettings::Fields fields = OrganizationSettings::fromAppSettings(settings()).fields();
+    OrganizationSettings::Fields fields = settings().organizationSettings().fields();
     fields.priceParams = withPrice(fields.priceParams, QStringLiteral("steel_galvanized"), 3.75, PriceCurrency::eur);
     fields.settingsRevision = persistence().knownRevision() + 5;
     writeFromOtherDevice(QStringLiteral("c1"), OrganizationSettings(fields));

@@ -3,10 +3,10 @@
 #include "cloud/documents/document_reference.h"
 #include "cloud/documents/document_store.h"
 #include "cloud/documents/query_snapshot.h"
-#include "features/offers/models/offer.h"
+#include "features/offers/domain/offer.h"
 #include "features/orders/models/financial_record.h"
 #include "features/orders/models/order_json.h"
-#include "features/reporting/models/reporting_summary.h"
+#include "features/reporting/domain/reporting_summary.h"
 
 #include <QCoroTask>
 #include <QDateTime>

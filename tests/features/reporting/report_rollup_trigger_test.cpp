@@ -3,11 +3,11 @@
 #include "cloud/documents/local_document_backend.h"
 #include "cloud/functions/trigger_registry.h"
 #include "cloud/storage_factory.h"
-#include "features/reporting/functions/report_rollup_revenue.h"
-#include "features/reporting/functions/report_rollup_triggers.h"
-#include "features/reporting/services/reporting_scoped_aggregator.h"
+#include "features/reporting/backend/report_rollup_revenue.h"
+#include "features/reporting/backend/report_rollup_triggers.h"
+#include "features/reporting/domain/reporting_scoped_aggregator.h"
 #include "features/reporting/services/reporting_service.h"
-#include "features/reporting/utils/reporting_period_resolver.h"
+#include "features/reporting/domain/reporting_period_resolver.h"
 #include "tests/features/reporting/report_rollup_fixture.h"
 #include "tests/support/machine_zone.h"
 
@@ -361,7 +361,7 @@ TEST_F(ReportRollupTriggerTest, RollupsEqualAFullAggregationOverRandomHistories)
             ReportingPeriod period = ReportingPeriodResolver::resolve(utc(1, 1, 0).addDays(-40), type);
             for (int step = 0; step < 30; ++step, period = ReportingPeriodResolver::next(period)) {
                 cloud::MapValue marks;
-                marks[ReportingService::rollupDocumentId(period)] = cloud::Value(qint64(1));
+                marks[ReportingPeriodResolver::rollupDocumentId(period)] = cloud::Value(qint64(1));
                 cloud::MapValue queue;
                 queue[QStringLiteral("periods")] = cloud::Value(marks);
                 put(QStringLiteral("report_rollup_queue/pending"), queue);
@@ -380,7 +380,7 @@ TEST_F(ReportRollupTriggerTest, RollupsEqualAFullAggregationOverRandomHistories)
             for (int step = 0; step < 30; ++step, period = ReportingPeriodResolver::next(period)) {
                 const ReportingSummary full = ReportRollupRevenue::withFigures(ReportingScopedAggregator::aggregate(allOffers, allOrders, period),
                                                                                ReportRollupRevenue::compute(allOrders, allRecords, period, rates));
-                const auto found = stored.find(ReportingService::rollupDocumentId(period));
+                const auto found = stored.find(ReportingPeriodResolver::rollupDocumentId(period));
                 SCOPED_TRACE(period.key.toStdString());
                 if (found == stored.end()) {
                     EXPECT_FALSE(full.hasData);

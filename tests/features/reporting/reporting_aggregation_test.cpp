@@ -1,6 +1,6 @@
-#include "features/reporting/services/reporting_production_delivery_aggregator.h"
-#include "features/reporting/services/reporting_scoped_aggregator.h"
-#include "features/reporting/utils/reporting_period_resolver.h"
+#include "features/reporting/domain/reporting_production_delivery_aggregator.h"
+#include "features/reporting/domain/reporting_scoped_aggregator.h"
+#include "features/reporting/domain/reporting_period_resolver.h"
 #include "tests/support/machine_zone.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "features/reporting/utils/reporting_chart_formatter.h"
 #include "features/reporting/utils/reporting_currency_converter.h"
 #include "features/reporting/utils/reporting_display_formatter.h"
-#include "features/reporting/utils/reporting_period_resolver.h"
+#include "features/reporting/domain/reporting_period_resolver.h"
 
 #include <gtest/gtest.h>
 

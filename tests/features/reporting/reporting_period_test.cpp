@@ -1,6 +1,6 @@
 #include "core/localization/label_translation.h"
 #include "features/reporting/utils/reporting_period_label.h"
-#include "features/reporting/utils/reporting_period_resolver.h"
+#include "features/reporting/domain/reporting_period_resolver.h"
 #include "tests/support/machine_zone.h"
 
 #include <QTimeZone>

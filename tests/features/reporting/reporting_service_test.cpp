@@ -7,7 +7,7 @@
 #include "features/offers/repositories/local_offer_repository.h"
 #include "features/orders/repositories/local_order_repository.h"
 #include "features/reporting/services/reporting_service.h"
-#include "features/reporting/utils/reporting_period_resolver.h"
+#include "features/reporting/domain/reporting_period_resolver.h"
 
 #include <QCoroTask>
 #include <QTemporaryDir>
@@ -118,9 +118,9 @@ protected:
 
 TEST_F(ReportingServiceTest, RollupIdsAndTrendPeriodsCrossYearEnds)
 {
-    EXPECT_EQ(ReportingService::rollupDocumentId(weekOf(2025, 1, 15)), QStringLiteral("week_2025-W03"));
+    EXPECT_EQ(ReportingPeriodResolver::rollupDocumentId(weekOf(2025, 1, 15)), QStringLiteral("week_2025-W03"));
     const ReportingPeriod february = ReportingPeriodResolver::resolve(utc(2025, 2, 10), ReportingPeriodType::month);
-    EXPECT_EQ(ReportingService::rollupDocumentId(february), QStringLiteral("month_2025-02"));
+    EXPECT_EQ(ReportingPeriodResolver::rollupDocumentId(february), QStringLiteral("month_2025-02"));
 
     EXPECT_EQ(keysOf(QCoro::waitFor(service(member("m").withIsManager(true)).loadTrend(weekOf(2026, 1, 1)))),
               (QStringList{"2025-W48", "2025-W49", "2025-W50", "2025-W51", "2025-W52", "2026-W01"}));

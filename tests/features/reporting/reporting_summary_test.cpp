@@ -1,5 +1,5 @@
 #include "core/utils/format_exception.h"
-#include "features/reporting/models/reporting_summary.h"
+#include "features/reporting/domain/reporting_summary.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "cloud/functions/function_registry.h"
 #include "core/localization/label_translation.h"
 #include "core/utils/detached_task.h"
-#include "features/offers/functions/offer_archive_email_functions.h"
+#include "features/offers/backend/offer_archive_email_functions.h"
 #include "features/offers/repositories/offer_repositories.h"
 #include "features/settings/pages/offer_archive_email_page.h"
 #include "features/settings/pages/offer_company_profile_page.h"

@@ -1,7 +1,7 @@
 #include "app/user_admin_widgets.h"
 #include "common/inputs/app_labeled_text_field.h"
 #include "common/widgets/app_snack_bar.h"
-#include "features/auth/models/active_session.h"
+#include "features/auth/domain/active_session.h"
 #include "features/settings/services/user_activation_service.h"
 #include "features/settings/utils/user_session_display.h"
 #include "features/settings/widgets/user_form_activation_card.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/firebase/firebase_bootstrap.h"
-#include "features/auth/models/app_user.h"
+#include "features/auth/domain/app_user.h"
 #include "features/auth/utils/current_user.h"
 #include "ui/shell/app_shell_controller.h"
 

@@ -2,11 +2,11 @@
 #include "features/offers/pages/offer_detail/offer_detail_capabilities.h"
 
 #include "features/offers/pages/offer_detail/offer_detail_order_links.h"
-#include "features/offers/services/record_access_policy.h"
+#include "features/offers/domain/record_access_policy.h"
 #include "features/offers/utils/discount_request_policy.h"
 #include "features/offers/utils/offer_delete_policy.h"
 #include "features/offers/utils/offer_deliverables_policy.h"
-#include "features/offers/utils/offer_edit_policy.h"
+#include "features/offers/domain/offer_edit_policy.h"
 
 namespace features::offers {
 

@@ -6,8 +6,8 @@
 #include "core/utils/locale_number_helper.h"
 #include "features/offers/utils/offer_discount_display.h"
 #include "features/offers/utils/offer_margin_display.h"
-#include "features/offers/utils/offer_material_type.h"
-#include "features/offers/utils/revision_offer_pricing.h"
+#include "features/offers/domain/offer_material_type.h"
+#include "features/offers/domain/revision_offer_pricing.h"
 
 namespace features::offers {
 

@@ -7,7 +7,7 @@
 #include "core/utils/caught.h"
 #include "features/offers/controllers/discount_request_controller.h"
 #include "features/offers/controllers/offers_list_controller.h"
-#include "features/offers/offers_errors.h"
+#include "features/offers/domain/offers_errors.h"
 #include "features/offers/pages/discount_request/discount_request_create_sheet.h"
 #include "features/offers/pages/discount_request/discount_request_reject_sheet.h"
 #include "features/offers/pages/offer_detail/offer_delete_confirm_sheet.h"

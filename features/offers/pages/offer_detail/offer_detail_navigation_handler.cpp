@@ -12,7 +12,7 @@
 #include "features/offers/pages/price_adjustment/price_adjustment_page.h"
 #include "features/offers/services/offer_deliverables_service.h"
 #include "features/offers/utils/discount_request_policy.h"
-#include "features/offers/utils/offer_edit_policy.h"
+#include "features/offers/domain/offer_edit_policy.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/app_page_route.h"
 

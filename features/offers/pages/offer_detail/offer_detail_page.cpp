@@ -19,7 +19,7 @@
 #include "features/offers/pages/offer_detail/offer_detail_summary_card.h"
 #include "features/offers/repositories/discount_request_repository.h"
 #include "features/offers/repositories/offer_repository.h"
-#include "features/offers/utils/offer_visibility.h"
+#include "features/offers/domain/offer_visibility.h"
 #include "features/offers/utils/offer_vyrel_list_card_display.h"
 #include "features/offers/widgets/discount_request_history_section.h"
 #include "features/offers/widgets/discount_request_pending_banner.h"

@@ -2,7 +2,7 @@
 
 #include "features/features_namespace.h"
 #include "features/offers/models/discount_request.h"
-#include "features/offers/models/offer.h"
+#include "features/offers/domain/offer.h"
 #include "features/offers/pages/record_access/record_access_sheet_config.h"
 
 #include <QCoroTask>

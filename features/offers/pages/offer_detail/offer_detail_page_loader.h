@@ -1,9 +1,9 @@
 #pragma once
 
-#include "features/auth/models/app_user.h"
+#include "features/auth/domain/app_user.h"
 #include "features/features_namespace.h"
 #include "features/offers/models/discount_request.h"
-#include "features/offers/models/offer.h"
+#include "features/offers/domain/offer.h"
 #include "features/offers/models/offer_linked_order.h"
 
 #include <QCoroTask>

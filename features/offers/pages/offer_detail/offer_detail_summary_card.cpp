@@ -8,7 +8,7 @@
 #include "features/offers/pages/offer_detail/offer_detail_display.h"
 #include "features/offers/utils/offer_discount_display.h"
 #include "features/offers/utils/offer_margin_display.h"
-#include "features/offers/utils/offer_material_type.h"
+#include "features/offers/domain/offer_material_type.h"
 #include "features/offers/utils/offer_vyrel_list_card_display.h"
 #include "features/offers/widgets/offer_vyrel_tinted_badge.h"
 #include "ui/theme/app_list_badge_colors.h"

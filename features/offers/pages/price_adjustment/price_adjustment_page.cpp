@@ -13,7 +13,7 @@
 #include "features/offers/controllers/create_offer_controller.h"
 #include "features/offers/controllers/edit_offer_controller.h"
 #include "features/offers/controllers/price_adjustment_state.h"
-#include "features/offers/offers_errors.h"
+#include "features/offers/domain/offers_errors.h"
 #include "features/offers/pages/price_adjustment/constants/price_adjustment_constants.h"
 #include "features/offers/pages/price_adjustment/create_offer/create_offer_page.h"
 #include "features/offers/pages/price_adjustment/widgets/price_adjustment_mobile_layout.h"

@@ -2,9 +2,9 @@
 
 #include "features/features_namespace.h"
 #include "features/offers/models/edit_offer_context.h"
-#include "features/offers/models/offer.h"
+#include "features/offers/domain/offer.h"
 #include "features/offers/models/price_adjustment_figures.h"
-#include "features/offers/models/revision_offer_context.h"
+#include "features/offers/domain/revision_offer_context.h"
 
 #include <QCoroTask>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "features/offers/pages/record_access/record_access_controller.h"
 #include "features/features_namespace.h"
 
-#include "features/auth/utils/app_user_resolver.h"
+#include "features/auth/domain/app_user_resolver.h"
 #include "features/offers/services/record_access_user_picker_service.h"
 
 namespace features::offers {

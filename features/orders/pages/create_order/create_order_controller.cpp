@@ -5,7 +5,7 @@
 #include "core/utils/app_clock.h"
 #include "features/auth/utils/current_user.h"
 #include "features/offers/utils/offer_deliverables_policy.h"
-#include "features/offers/utils/offer_visibility.h"
+#include "features/offers/domain/offer_visibility.h"
 #include "features/orders/repositories/order_repository.h"
 #include "features/orders/utils/order_from_offer_builder.h"
 #include "features/orders/utils/order_offer_unit_availability.h"

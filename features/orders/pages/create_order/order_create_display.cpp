@@ -3,7 +3,7 @@
 #include "core/localization/label_translation.h"
 #include "core/utils/locale_number_helper.h"
 #include "common/utils/contact_phone_number.h"
-#include "features/offers/utils/offer_material_type.h"
+#include "features/offers/domain/offer_material_type.h"
 #include "features/orders/utils/order_offer_unit_availability.h"
 
 namespace features::orders {

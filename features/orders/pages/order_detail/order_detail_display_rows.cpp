@@ -4,7 +4,7 @@
 #include "common/utils/contact_phone_number.h"
 #include "core/localization/label_translation.h"
 #include "core/utils/locale_number_helper.h"
-#include "features/offers/utils/offer_material_type.h"
+#include "features/offers/domain/offer_material_type.h"
 #include "features/orders/models/order_priority.h"
 #include "features/orders/utils/order_hold_display.h"
 #include "features/orders/utils/order_status_display.h"

@@ -2,7 +2,7 @@
 
 #include "features/features_namespace.h"
 #include "features/orders/controllers/order_detail_controller.h"
-#include "features/offers/models/offer.h"
+#include "features/offers/domain/offer.h"
 #include "features/orders/models/financial_record.h"
 #include "features/orders/models/order.h"
 #include "features/orders/models/order_revision.h"

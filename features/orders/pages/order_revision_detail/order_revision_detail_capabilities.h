@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/auth/models/app_user.h"
+#include "features/auth/domain/app_user.h"
 #include "features/features_namespace.h"
-#include "features/offers/models/offer.h"
+#include "features/offers/domain/offer.h"
 #include "features/orders/models/order.h"
 #include "features/orders/models/order_revision.h"
 

@@ -15,7 +15,8 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/locale_number_helper.h"
 #include "core/utils/while_alive.h"
-#include "features/offers/utils/revision_offer_number.h"
+#include "features/offers/services/revision_offer_root_lookup.h"
+#include "features/offers/domain/revision_offer_number.h"
 #include "features/orders/services/order_revision_group_resolver.h"
 #include "features/orders/utils/order_revision_detail_display.h"
 #include "features/orders/utils/order_revision_operational_cost_calculator.h"
@@ -159,9 +160,11 @@ QCoro::Task<void> OrderRevisionSalesSetupPage::hydrateNumbering()
     QList<OrderRevision> members;
     std::exception_ptr failure;
     try {
-        QCoro::Task<QString> resolving = offers::RevisionOfferNumber::resolveRootOfferNumber(parentOffer_);
+        QCoro::Task<QString> resolving = offers::RevisionOfferRootLookup::resolveRootOfferNumber(parentOffer_);
         root = co_await core::whileAlive(this, std::move(resolving));
-        OrderRevisionGroupResolver group(AppRepositoryRegistry::orderRevisionRepository());
+        OrderRevisionGroupResolver group([&revisions = AppRepositoryRegistry::orderRevisionRepository()](QString orderId) {
+            return revisions.getRevisionsByOrderId(std::move(orderId));
+        });
         QCoro::Task<QList<OrderRevision>> reading = group.pendingMembers(revision_);
         members = co_await core::whileAlive(this, std::move(reading));
     } catch (const core::OwnerGone &) {

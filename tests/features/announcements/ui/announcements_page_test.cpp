@@ -5,7 +5,7 @@
 #include "common/inputs/app_text_area.h"
 #include "common/widgets/app_loading_primary_button.h"
 #include "features/announcements/controllers/announcement_compose_controller.h"
-#include "features/announcements/functions/announcement_delivery_functions.h"
+#include "features/announcements/backend/announcement_delivery_functions.h"
 #include "features/announcements/services/announcement_service.h"
 #include "features/announcements/widgets/announcement_compose_form.h"
 #include "features/announcements/widgets/announcement_list_row.h"

@@ -6,7 +6,7 @@
 #include "core/utils/detached_task.h"
 #include "features/announcements/pages/announcement_detail_page.h"
 #include "features/announcements/pages/announcements_page.h"
-#include "features/notifications/functions/back_end_time_functions.h"
+#include "features/notifications/backend/back_end_time_functions.h"
 #include "features/settings/controllers/users_controller.h"
 #include "tests/common/widget_test_support.h"
 #include "tests/features/auth/accounts_fixture.h"

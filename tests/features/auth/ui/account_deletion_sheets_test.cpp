@@ -5,7 +5,7 @@
 #include "common/widgets/app_snack_bar_host.h"
 #include "core/localization/label_translation.h"
 #include "core/utils/detached_task.h"
-#include "features/auth/functions/account_deletion_functions.h"
+#include "features/auth/backend/account_deletion_functions.h"
 #include "features/auth/services/account_deletion_service.h"
 #include "features/auth/widgets/account_deletion_confirm_dialog_body.h"
 #include "features/auth/widgets/account_deletion_flow.h"

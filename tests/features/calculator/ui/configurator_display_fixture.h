@@ -3,7 +3,7 @@
 #include "core/localization/label_translation.h"
 #include "core/stores/app_settings.h"
 #include "core/stores/local_preferences.h"
-#include "features/auth/models/app_user.h"
+#include "features/auth/domain/app_user.h"
 #include "features/auth/utils/current_user.h"
 #include "features/calculator/controllers/tank_configurator_controller.h"
 #include "features/calculator/utils/configurator_navigation.h"

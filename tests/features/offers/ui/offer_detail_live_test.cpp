@@ -5,7 +5,7 @@
 #include "cloud/documents/document_store.h"
 #include "cloud/functions/back_end_functions.h"
 #include "core/utils/detached_task.h"
-#include "features/offers/functions/offer_pricing_functions.h"
+#include "features/offers/backend/offer_pricing_functions.h"
 #include "features/offers/models/discount_request_status.h"
 #include "features/offers/pages/offer_detail/offer_detail_page.h"
 #include "tests/common/widget_test_support.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/localization/label_translation.h"
-#include "features/auth/models/app_user.h"
+#include "features/auth/domain/app_user.h"
 #include "features/offers/controllers/offers_list_controller.h"
-#include "features/offers/models/offer.h"
+#include "features/offers/domain/offer.h"
 #include "common/lists/animated_item_list_view.h"
 #include "features/offers/pages/offers_list_page.h"
 #include "features/offers/widgets/offer_vyrel_list_card.h"

@@ -2,7 +2,7 @@
 #include "cloud/backend/back_end_session.h"
 #include "cloud/backend/firebase_options.h"
 #include "cloud/functions/back_end_functions.h"
-#include "features/offers/offers_errors.h"
+#include "features/offers/domain/offers_errors.h"
 #include "features/orders/functions/order_access_functions.h"
 #include "features/orders/services/order_detail_lifecycle_ops.h"
 #include "features/orders/services/order_record_access_service.h"

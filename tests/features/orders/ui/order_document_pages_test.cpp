@@ -3,7 +3,7 @@
 #include "features/orders/pages/order_documents/order_accounting_detail_controller.h"
 #include "features/orders/pages/order_documents/order_accounting_detail_page.h"
 #include "common/pdf/local_pdf_file_service.h"
-#include "features/offers/functions/offer_pricing_functions.h"
+#include "features/offers/backend/offer_pricing_functions.h"
 #include "features/offers/services/pdf_generation_service.h"
 #include "features/orders/pages/order_pdf/order_workshop_pdf_viewer_screen.h"
 #include "features/orders/pages/order_documents/order_work_order_detail_controller.h"

@@ -1,5 +1,6 @@
 #include "core/firebase/company_context.h"
 #include "features/reporting/services/reporting_service.h"
+#include "features/reporting/domain/reporting_period_resolver.h"
 #include "tests/features/auth/accounts_fixture.h"
 #include "tests/features/reporting/ui/reporting_page_fixture.h"
 
@@ -34,7 +35,7 @@ protected:
     void putRollup(const ReportingPeriod &period, const cloud::MapValue &fields)
     {
         succeed(store->doc(QStringLiteral("companies/%1/modular_tank/root/report_rollups/%2")
-                               .arg(firm, ReportingService::rollupDocumentId(period)))
+                               .arg(firm, ReportingPeriodResolver::rollupDocumentId(period)))
                     .set(fields));
     }
 

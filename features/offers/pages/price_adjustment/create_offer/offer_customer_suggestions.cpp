@@ -1,8 +1,8 @@
 #include "features/features_namespace.h"
 #include "features/offers/pages/price_adjustment/create_offer/offer_customer_suggestions.h"
 
-#include "features/offers/utils/offer_search_normalize.h"
-#include "features/offers/utils/offer_sort.h"
+#include "features/offers/domain/offer_search_normalize.h"
+#include "features/offers/domain/offer_sort.h"
 
 #include <QSet>
 

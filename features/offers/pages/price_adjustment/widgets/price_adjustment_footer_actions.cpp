@@ -4,7 +4,7 @@
 #include "common/widgets/app_primary_button_expanded.h"
 #include "core/localization/label_translation.h"
 #include "features/auth/controllers/auth_controller.h"
-#include "features/auth/utils/user_edit_policy.h"
+#include "features/auth/domain/user_edit_policy.h"
 #include "features/offers/controllers/price_adjustment_state.h"
 #include "features/offers/pages/price_adjustment/constants/price_adjustment_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
