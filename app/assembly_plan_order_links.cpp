@@ -4,9 +4,9 @@
 #include "cloud/documents/timestamp.h"
 #include "features/assembly_plan/widgets/assembly_plan_order_badges.h"
 #include "features/assembly_plan/widgets/assembly_vyrel_date_picker.h"
-#include "features/orders/utils/assembly_plan_date_codec.h"
-#include "features/orders/widgets/order_assembly_date_picker.h"
-#include "features/orders/widgets/order_list_volume_badge.h"
+#include "features/orders/domain/rules/assembly_plan_date_codec.h"
+#include "features/orders/detail/widgets/order_assembly_date_picker.h"
+#include "features/orders/list/widgets/order_list_volume_badge.h"
 
 namespace app {
 

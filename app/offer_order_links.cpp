@@ -4,12 +4,12 @@
 #include "core/startup/app_repository_registry.h"
 #include "features/offers/controllers/offers_list_controller.h"
 #include "features/offers/pages/offer_detail/offer_detail_order_links.h"
-#include "features/orders/pages/create_order/create_order_page.h"
-#include "features/orders/pages/order_detail/order_detail_page.h"
-#include "features/orders/services/order_source_offer_lookup.h"
-#include "features/orders/utils/order_offer_unit_availability.h"
-#include "features/orders/utils/order_visibility.h"
-#include "features/orders/utils/order_work_order_display.h"
+#include "features/orders/creation/pages/create_order_page.h"
+#include "features/orders/detail/pages/order_detail_page.h"
+#include "features/orders/store/order_source_offer_lookup.h"
+#include "features/orders/domain/rules/order_offer_unit_availability.h"
+#include "features/orders/domain/rules/order_visibility.h"
+#include "features/orders/domain/rules/order_work_order_display.h"
 
 namespace app {
 

@@ -332,7 +332,7 @@ endfunction()
 # Writes what every target defined under the folders links, and every target those reach (Qt's
 # and the system's imported ones by their interface), one line each: "links <target> <lib>...".
 # Beside that, "functions <target> <source>..." names the back end's function sources
-# (features/<f>/backend/, and features/orders/functions/) each target compiles. The architecture test reads it to hold the
+# (features/<f>/backend/) each target compiles. The architecture test reads it to hold the
 # layers in the link graph as it holds them in the includes. Written when the build is generated,
 # so a fresh configure has it.
 function(korvaline_write_link_graph output)

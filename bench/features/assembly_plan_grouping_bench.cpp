@@ -5,8 +5,8 @@
 // The anchor beside it is the least any grouping does: one pass that puts each order's id into a
 // hash of its anchor day's list, with no occupancy, linking or ordering.
 #include "features/assembly_plan/utils/assembly_plan_grouping.h"
-#include "features/orders/utils/assembly_plan_date_codec.h"
-#include "features/orders/utils/order_assembly_occupancy.h"
+#include "features/orders/domain/rules/assembly_plan_date_codec.h"
+#include "features/orders/domain/rules/order_assembly_occupancy.h"
 #include "features/reporting/domain/reporting_period_resolver.h"
 
 #include <QHash>

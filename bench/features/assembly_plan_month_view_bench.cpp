@@ -2,7 +2,7 @@
 #include "features/assembly_plan/widgets/assembly_plan_day_context.h"
 #include "features/assembly_plan/widgets/assembly_vyrel_day_section.h"
 #include "features/assembly_plan/widgets/assembly_vyrel_month_grid.h"
-#include "features/orders/utils/order_assembly_occupancy.h"
+#include "features/orders/domain/rules/order_assembly_occupancy.h"
 #include "features/reporting/domain/reporting_period_resolver.h"
 #include "ui/theme/app_font_loader.h"
 

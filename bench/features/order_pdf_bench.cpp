@@ -4,10 +4,10 @@
 #include "core/stores/local_preferences.h"
 #include "features/auth/repositories/local_user_repository.h"
 #include "features/calculator/services/tank_isometric_png_renderer.h"
-#include "features/orders/services/order_accounting_pdf_service.h"
-#include "features/orders/services/order_workshop_pdf_service.h"
-#include "features/orders/services/parts/order_accounting_pdf_document.h"
-#include "features/orders/services/parts/order_workshop_pdf_document.h"
+#include "features/orders/documents/order_accounting_pdf_service.h"
+#include "features/orders/documents/order_workshop_pdf_service.h"
+#include "features/orders/documents/parts/order_accounting_pdf_document.h"
+#include "features/orders/documents/parts/order_workshop_pdf_document.h"
 
 #include <QBuffer>
 #include <QApplication>

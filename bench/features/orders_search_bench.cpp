@@ -17,9 +17,9 @@
 #include "core/localization/label_translation.h"
 #include "core/stores/local_preferences.h"
 #include "features/auth/utils/current_user.h"
-#include "features/orders/controllers/orders_list_controller.h"
-#include "features/orders/pages/orders_page.h"
-#include "features/orders/widgets/orders_vyrel_list_body.h"
+#include "features/orders/list/orders_list_controller.h"
+#include "features/orders/list/pages/orders_page.h"
+#include "features/orders/list/widgets/orders_vyrel_list_body.h"
 #include "ui/theme/app_font_loader.h"
 
 #include <QApplication>

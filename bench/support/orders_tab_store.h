@@ -14,9 +14,9 @@
 
 #include "bench/support/tab_bench.h"
 #include "cloud/documents/write_batch.h"
-#include "features/orders/models/order_json.h"
-#include "features/orders/repositories/firestore_order_repository.h"
-#include "features/orders/utils/order_list_keys.h"
+#include "features/orders/domain/order_json.h"
+#include "features/orders/store/firestore_order_repository.h"
+#include "features/orders/domain/rules/order_list_keys.h"
 #include "tests/support/registered_back_end.h"
 
 #include <QJsonDocument>

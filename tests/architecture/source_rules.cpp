@@ -63,6 +63,10 @@ std::optional<std::pair<QString, QString>> featureAndKind(const QString &path)
     const QStringList parts = path.split(QLatin1Char('/'));
     if (parts.size() < 3 || parts.at(0) != QLatin1String("features"))
         return std::nullopt;
+    // A feature arranged by sub-area ("features/orders/detail/widgets/...") keeps its screens
+    // in each sub-area's pages/ and widgets/.
+    if (parts.size() > 4 && (parts.at(3) == QLatin1String("pages") || parts.at(3) == QLatin1String("widgets")))
+        return std::make_pair(parts.at(1), parts.at(3));
     return std::make_pair(parts.at(1), parts.size() > 3 ? parts.at(2) : QString());
 }
 
@@ -465,7 +469,11 @@ const QStringList &logicFolders()
     static const QStringList folders = {QStringLiteral("models"),   QStringLiteral("repositories"),
                                         QStringLiteral("services"), QStringLiteral("controllers"),
                                         QStringLiteral("utils"),    QStringLiteral("domain"),
-                                        QStringLiteral("backend")};
+                                        QStringLiteral("backend"),
+                                        // a feature arranged by sub-area: all but pages/ and widgets/
+                                        QStringLiteral("store"),    QStringLiteral("list"),
+                                        QStringLiteral("detail"),   QStringLiteral("creation"),
+                                        QStringLiteral("revisions"), QStringLiteral("documents")};
     return folders;
 }
 
@@ -560,6 +568,8 @@ QStringList widgetFolderViolations(const QString &root)
     QStringList violations;
     for (const ClassDeclaration &d : declarations) {
         const QStringList folders = QFileInfo(d.file).path().split(QLatin1Char('/'));
+        if (folders.contains(QLatin1String("pages")) || folders.contains(QLatin1String("widgets")))
+            continue;
         const auto logic = std::find_first_of(folders.begin(), folders.end(), logicFolders().begin(), logicFolders().end());
         if (logic == folders.end())
             continue;
@@ -596,7 +606,8 @@ QStringList paletteRuleViolations(const QString &root)
         // A printed document keeps its colours whatever the theme: each document feature writes
         // them once, in its PDF styles.
         if (file.startsWith(QLatin1String("ui/theme/"))
-            || (file.contains(QLatin1String("/services/parts/")) && file.endsWith(QLatin1String("pdf_styles.cpp"))))
+            || ((file.contains(QLatin1String("/services/parts/")) || file.contains(QLatin1String("/documents/parts/")))
+                && file.endsWith(QLatin1String("pdf_styles.cpp"))))
             continue;
         const QString text = readText(base.filePath(file));
         const QStringList code = codeOnly(text).split(QLatin1Char('\n'));

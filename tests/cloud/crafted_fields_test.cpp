@@ -11,10 +11,10 @@
 #include "cloud/documents/set_options.h"
 #include "features/auth/backend/account_access_rules.h"
 #include "features/auth/domain/app_user.h"
-#include "features/orders/controllers/order_detail_controller.h"
-#include "features/orders/models/order_json.h"
-#include "features/orders/services/order_detail_lifecycle_ops.h"
-#include "features/orders/utils/assembly_plan_date_codec.h"
+#include "features/orders/detail/order_detail_controller.h"
+#include "features/orders/domain/order_json.h"
+#include "features/orders/detail/order_detail_lifecycle_ops.h"
+#include "features/orders/domain/rules/assembly_plan_date_codec.h"
 
 using namespace backendtest;
 using namespace storetest;

@@ -1,8 +1,8 @@
 #include "features/assembly_plan/backend/assembly_reservation_access_rules.h"
 
 #include "features/assembly_plan/domain/assembly_reservation.h"
-#include "features/orders/functions/order_rule_checks.h"
-#include "features/orders/utils/assembly_plan_date_codec.h"
+#include "features/orders/backend/order_rule_checks.h"
+#include "features/orders/domain/rules/assembly_plan_date_codec.h"
 
 namespace features::assembly_plan {
 

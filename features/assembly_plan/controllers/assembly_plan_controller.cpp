@@ -12,9 +12,9 @@
 #include "features/assembly_plan/utils/assembly_plan_policy.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/offers/domain/offer_visibility.h"
-#include "features/orders/repositories/order_repository.h"
-#include "features/orders/utils/assembly_plan_date_codec.h"
-#include "features/orders/utils/order_visibility.h"
+#include "features/orders/store/order_repository.h"
+#include "features/orders/domain/rules/assembly_plan_date_codec.h"
+#include "features/orders/domain/rules/order_visibility.h"
 #include "features/reporting/domain/reporting_period_resolver.h"
 
 #include <QDebug>

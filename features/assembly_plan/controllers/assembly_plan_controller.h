@@ -6,10 +6,10 @@
 #include "features/assembly_plan/repositories/assembly_reservation_repository.h"
 #include "features/auth/domain/app_user.h"
 #include "features/features_namespace.h"
-#include "features/orders/controllers/order_detail_controller.h"
-#include "features/orders/models/order.h"
-#include "features/orders/repositories/order_watch.h"
-#include "features/orders/utils/unreadable_assembly_days_log.h"
+#include "features/orders/detail/order_detail_controller.h"
+#include "features/orders/domain/order.h"
+#include "features/orders/store/order_watch.h"
+#include "features/orders/domain/rules/unreadable_assembly_days_log.h"
 #include "features/reporting/domain/reporting_period.h"
 
 #include <QCoroTask>

@@ -2,8 +2,8 @@
 #include "features/features_namespace.h"
 
 #include "core/utils/format_exception.h"
-#include "features/orders/models/order_date_text.h"
-#include "features/orders/models/order_json_reader.h"
+#include "features/orders/domain/order_date_text.h"
+#include "features/orders/domain/order_json_reader.h"
 
 namespace features::assembly_plan {
 

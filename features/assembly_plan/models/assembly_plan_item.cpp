@@ -1,6 +1,6 @@
 #include "features/assembly_plan/models/assembly_plan_item.h"
 
-#include "features/orders/utils/order_production_stage_resolver.h"
+#include "features/orders/domain/rules/order_production_stage_resolver.h"
 
 namespace features::assembly_plan {
 

@@ -3,7 +3,7 @@
 #include "cloud/documents/timestamp.h"
 #include "features/assembly_plan/domain/assembly_reservation.h"
 #include "features/features_namespace.h"
-#include "features/orders/models/order.h"
+#include "features/orders/domain/order.h"
 
 #include <QList>
 #include <QString>

@@ -10,7 +10,7 @@
 #include "features/assembly_plan/utils/assembly_plan_policy.h"
 #include "features/assembly_plan/widgets/assembly_vyrel_action_button_column.h"
 #include "features/assembly_plan/widgets/assembly_vyrel_actions_dialog.h"
-#include "features/orders/utils/order_logistics_policy.h"
+#include "features/orders/domain/rules/order_logistics_policy.h"
 
 #include <QCoroFuture>
 #include <QPointer>

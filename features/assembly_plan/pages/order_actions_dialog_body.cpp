@@ -14,8 +14,8 @@
 #include "features/assembly_plan/widgets/assembly_plan_occupancy_picker.h"
 #include "features/assembly_plan/widgets/assembly_vyrel_action_button_column.h"
 #include "features/assembly_plan/widgets/assembly_vyrel_date_picker.h"
-#include "features/orders/utils/assembly_plan_date_codec.h"
-#include "features/orders/utils/order_assembly_occupancy.h"
+#include "features/orders/domain/rules/assembly_plan_date_codec.h"
+#include "features/orders/domain/rules/order_assembly_occupancy.h"
 
 #include <QVBoxLayout>
 

@@ -2,8 +2,8 @@
 
 #include "features/assembly_plan/domain/assembly_reservation.h"
 #include "features/features_namespace.h"
-#include "features/orders/models/order.h"
-#include "features/orders/repositories/order_watch.h"
+#include "features/orders/domain/order.h"
+#include "features/orders/store/order_watch.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -12,8 +12,8 @@
 #include "cloud/documents/field_value.h"
 #include "cloud/documents/write_batch.h"
 #include "core/utils/shown_copy_update.h"
-#include "features/orders/controllers/order_detail_controller.h"
-#include "features/orders/models/order_document_dates.h"
+#include "features/orders/detail/order_detail_controller.h"
+#include "features/orders/domain/order_document_dates.h"
 
 #include <memory>
 

@@ -4,9 +4,9 @@
 #include "core/stores/local_preferences.h"
 #include "core/utils/error_description.h"
 #include "core/utils/state_error.h"
-#include "features/orders/models/order_json.h"
-#include "features/orders/repositories/local_order_repository.h"
-#include "features/orders/repositories/device_list_cache.h"
+#include "features/orders/domain/order_json.h"
+#include "features/orders/store/local_order_repository.h"
+#include "features/orders/store/device_list_cache.h"
 
 #include <QDebug>
 #include <QJsonDocument>

@@ -5,8 +5,8 @@
 #include "features/assembly_plan/repositories/assembly_reservation_repository.h"
 #include "features/assembly_plan/utils/assembly_plan_grouping.h"
 #include "features/assembly_plan/utils/assembly_plan_policy.h"
-#include "features/orders/utils/order_assembly_occupancy.h"
-#include "features/orders/utils/order_logistics_policy.h"
+#include "features/orders/domain/rules/order_assembly_occupancy.h"
+#include "features/orders/domain/rules/order_logistics_policy.h"
 
 #include <utility>
 

@@ -4,7 +4,7 @@
 #include "features/assembly_plan/models/assembly_plan_item.h"
 #include "features/auth/domain/app_user.h"
 #include "features/features_namespace.h"
-#include "features/orders/models/order.h"
+#include "features/orders/domain/order.h"
 
 #include <QCoroTask>
 #include <QString>

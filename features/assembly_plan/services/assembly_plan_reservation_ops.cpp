@@ -5,11 +5,11 @@
 #include "features/assembly_plan/repositories/assembly_reservation_repository.h"
 #include "features/assembly_plan/services/assembly_plan_placement_ops.h"
 #include "features/assembly_plan/utils/assembly_plan_policy.h"
-#include "features/orders/controllers/order_detail_controller.h"
-#include "features/orders/repositories/order_repository.h"
-#include "features/orders/services/order_detail_lifecycle_ops.h"
-#include "features/orders/utils/assembly_plan_date_codec.h"
-#include "features/orders/utils/order_logistics_policy.h"
+#include "features/orders/detail/order_detail_controller.h"
+#include "features/orders/store/order_repository.h"
+#include "features/orders/detail/order_detail_lifecycle_ops.h"
+#include "features/orders/domain/rules/assembly_plan_date_codec.h"
+#include "features/orders/domain/rules/order_logistics_policy.h"
 
 #include <QUuid>
 

@@ -1,6 +1,6 @@
 #include "features/assembly_plan/services/assembly_plan_service.h"
 
-#include "features/orders/utils/assembly_plan_date_codec.h"
+#include "features/orders/domain/rules/assembly_plan_date_codec.h"
 
 namespace features::assembly_plan {
 

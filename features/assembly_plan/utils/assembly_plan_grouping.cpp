@@ -1,9 +1,9 @@
 #include "features/assembly_plan/utils/assembly_plan_grouping.h"
 
 #include "features/assembly_plan/services/assembly_plan_service.h"
-#include "features/orders/utils/assembly_plan_date_codec.h"
-#include "features/orders/utils/order_assembly_occupancy.h"
-#include "features/orders/utils/order_production_stage_resolver.h"
+#include "features/orders/domain/rules/assembly_plan_date_codec.h"
+#include "features/orders/domain/rules/order_assembly_occupancy.h"
+#include "features/orders/domain/rules/order_production_stage_resolver.h"
 
 #include <QHash>
 #include <QSet>

@@ -3,7 +3,7 @@
 #include "features/assembly_plan/models/assembly_plan_item.h"
 #include "features/assembly_plan/domain/assembly_reservation.h"
 #include "features/features_namespace.h"
-#include "features/orders/models/order.h"
+#include "features/orders/domain/order.h"
 #include "features/reporting/domain/reporting_period.h"
 
 #include <QList>

@@ -1,8 +1,8 @@
 #include "features/assembly_plan/utils/assembly_plan_item_display.h"
 
 #include "core/localization/label_translation.h"
-#include "features/orders/utils/assembly_plan_date_codec.h"
-#include "features/orders/utils/order_work_order_display.h"
+#include "features/orders/domain/rules/assembly_plan_date_codec.h"
+#include "features/orders/domain/rules/order_work_order_display.h"
 
 namespace features::assembly_plan {
 

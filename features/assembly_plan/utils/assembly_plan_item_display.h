@@ -2,7 +2,7 @@
 
 #include "features/assembly_plan/domain/assembly_reservation.h"
 #include "features/features_namespace.h"
-#include "features/orders/models/order.h"
+#include "features/orders/domain/order.h"
 
 #include <QString>
 #include <QStringList>

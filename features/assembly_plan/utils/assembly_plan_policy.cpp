@@ -1,8 +1,8 @@
 #include "features/assembly_plan/utils/assembly_plan_policy.h"
 
 #include "features/auth/domain/user_edit_policy.h"
-#include "features/orders/utils/order_production_stage_resolver.h"
-#include "features/orders/utils/order_visibility.h"
+#include "features/orders/domain/rules/order_production_stage_resolver.h"
+#include "features/orders/domain/rules/order_visibility.h"
 
 namespace features::assembly_plan {
 

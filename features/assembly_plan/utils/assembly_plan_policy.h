@@ -2,7 +2,7 @@
 
 #include "features/auth/domain/app_user.h"
 #include "features/features_namespace.h"
-#include "features/orders/models/order.h"
+#include "features/orders/domain/order.h"
 
 #include <optional>
 

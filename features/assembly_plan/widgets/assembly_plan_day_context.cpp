@@ -1,7 +1,7 @@
 #include "features/assembly_plan/widgets/assembly_plan_day_context.h"
 
 #include "features/assembly_plan/widgets/assembly_plan_drag_mime.h"
-#include "features/orders/utils/order_assembly_occupancy.h"
+#include "features/orders/domain/rules/order_assembly_occupancy.h"
 
 namespace features::assembly_plan {
 

@@ -4,7 +4,7 @@
 #include "core/localization/label_translation.h"
 #include "core/utils/app_clock.h"
 #include "features/assembly_plan/utils/assembly_plan_grouping.h"
-#include "features/orders/utils/assembly_plan_date_codec.h"
+#include "features/orders/domain/rules/assembly_plan_date_codec.h"
 #include "ui/theme/app_assembly_plan_colors.h"
 #include "ui/theme/vyrel_theme_scope.h"
 #include "core/localization/label_count_translation.h"

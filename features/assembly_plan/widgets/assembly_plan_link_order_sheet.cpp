@@ -10,7 +10,7 @@
 #include "features/assembly_plan/widgets/assembly_plan_order_badges.h"
 #include "features/assembly_plan/widgets/assembly_plan_order_row.h"
 #include "features/assembly_plan/widgets/assembly_vyrel_sheet_scaffold.h"
-#include "features/orders/utils/order_work_order_display.h"
+#include "features/orders/domain/rules/order_work_order_display.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/theme/vyrel_theme_scope.h"
 

@@ -10,8 +10,8 @@
 #include "features/assembly_plan/widgets/assembly_vyrel_date_picker.h"
 #include "features/assembly_plan/widgets/assembly_vyrel_month_calendar.h"
 #include "features/assembly_plan/widgets/assembly_vyrel_sheet_scaffold.h"
-#include "features/orders/utils/assembly_plan_date_codec.h"
-#include "features/orders/utils/order_assembly_occupancy.h"
+#include "features/orders/domain/rules/assembly_plan_date_codec.h"
+#include "features/orders/domain/rules/order_assembly_occupancy.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/theme/vyrel_theme_scope.h"
 

@@ -7,7 +7,7 @@
 #include "core/stores/app_settings.h"
 #include "features/assembly_plan/widgets/assembly_plan_order_row.h"
 #include "features/assembly_plan/widgets/assembly_vyrel_order_leading.h"
-#include "features/orders/utils/order_work_order_display.h"
+#include "features/orders/domain/rules/order_work_order_display.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/features_namespace.h"
-#include "features/orders/models/order.h"
+#include "features/orders/domain/order.h"
 
 #include <QList>
 #include <QWidget>

@@ -9,7 +9,7 @@
 #include "features/assembly_plan/utils/assembly_plan_constants.h"
 #include "features/assembly_plan/widgets/assembly_vyrel_month_calendar.h"
 #include "features/assembly_plan/widgets/assembly_vyrel_sheet_scaffold.h"
-#include "features/orders/utils/assembly_plan_date_codec.h"
+#include "features/orders/domain/rules/assembly_plan_date_codec.h"
 #include "ui/navigation/app_navigator.h"
 
 #include <QCoroFuture>

@@ -3,7 +3,7 @@
 #include "common/widgets/app_elided_label.h"
 #include "core/localization/label_translation.h"
 #include "features/assembly_plan/utils/assembly_plan_item_display.h"
-#include "features/orders/utils/assembly_plan_date_codec.h"
+#include "features/orders/domain/rules/assembly_plan_date_codec.h"
 #include "ui/theme/app_assembly_plan_colors.h"
 #include "ui/theme/korvaline_vyrel_header_action.h"
 #include "ui/theme/vyrel_theme_scope.h"

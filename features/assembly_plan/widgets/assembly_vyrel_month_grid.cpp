@@ -4,7 +4,7 @@
 #include "features/assembly_plan/utils/assembly_plan_item_display.h"
 #include "features/assembly_plan/widgets/assembly_vyrel_calendar_legend.h"
 #include "features/assembly_plan/widgets/assembly_vyrel_month_cell.h"
-#include "features/orders/utils/assembly_plan_date_codec.h"
+#include "features/orders/domain/rules/assembly_plan_date_codec.h"
 #include "ui/theme/app_assembly_plan_colors.h"
 #include "ui/theme/vyrel_theme_scope.h"
 

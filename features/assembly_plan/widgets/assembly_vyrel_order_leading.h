@@ -1,8 +1,8 @@
 #pragma once
 
 #include "features/features_namespace.h"
-#include "features/orders/models/order.h"
-#include "features/orders/utils/order_work_order_display.h"
+#include "features/orders/domain/order.h"
+#include "features/orders/domain/rules/order_work_order_display.h"
 
 #include <QWidget>
 

@@ -5,9 +5,9 @@
 #include "features/assembly_plan/widgets/assembly_plan_completed_order_badge.h"
 #include "features/assembly_plan/widgets/assembly_plan_tile_drag.h"
 #include "features/assembly_plan/widgets/assembly_vyrel_order_leading.h"
-#include "features/orders/utils/order_assembly_occupancy.h"
-#include "features/orders/utils/order_production_stage_resolver.h"
-#include "features/orders/utils/order_work_order_display.h"
+#include "features/orders/domain/rules/order_assembly_occupancy.h"
+#include "features/orders/domain/rules/order_production_stage_resolver.h"
+#include "features/orders/domain/rules/order_work_order_display.h"
 #include "ui/theme/app_assembly_plan_colors.h"
 #include "ui/theme/vyrel_theme_scope.h"
 

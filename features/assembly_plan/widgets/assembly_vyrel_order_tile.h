@@ -2,7 +2,7 @@
 
 #include "features/assembly_plan/widgets/assembly_plan_text_blocks.h"
 #include "features/features_namespace.h"
-#include "features/orders/models/order.h"
+#include "features/orders/domain/order.h"
 
 #include <QWidget>
 

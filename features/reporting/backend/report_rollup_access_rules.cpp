@@ -1,6 +1,6 @@
 #include "features/reporting/backend/report_rollup_access_rules.h"
 
-#include "features/orders/functions/order_rule_checks.h"
+#include "features/orders/backend/order_rule_checks.h"
 
 namespace features::reporting {
 

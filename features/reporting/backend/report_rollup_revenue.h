@@ -2,8 +2,8 @@
 
 #include "cloud/documents/timestamp.h"
 #include "features/features_namespace.h"
-#include "features/orders/models/financial_record.h"
-#include "features/orders/models/order.h"
+#include "features/orders/domain/financial_record.h"
+#include "features/orders/domain/order.h"
 #include "features/reporting/domain/reporting_period.h"
 #include "features/reporting/domain/reporting_summary.h"
 

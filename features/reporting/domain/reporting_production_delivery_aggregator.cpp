@@ -1,6 +1,6 @@
 #include "features/reporting/domain/reporting_production_delivery_aggregator.h"
 
-#include "features/orders/utils/order_production_stage_resolver.h"
+#include "features/orders/domain/rules/order_production_stage_resolver.h"
 #include "features/reporting/domain/reporting_period_bounds.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/features_namespace.h"
-#include "features/orders/models/order.h"
+#include "features/orders/domain/order.h"
 #include "features/reporting/domain/reporting_period.h"
 #include "features/reporting/domain/reporting_production_delivery_stats.h"
 

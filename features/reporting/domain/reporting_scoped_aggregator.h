@@ -2,7 +2,7 @@
 
 #include "features/features_namespace.h"
 #include "features/offers/domain/offer.h"
-#include "features/orders/models/order.h"
+#include "features/orders/domain/order.h"
 #include "features/reporting/domain/reporting_period.h"
 #include "features/reporting/domain/reporting_summary.h"
 

@@ -7,7 +7,7 @@
 #include "cloud/documents/document_snapshot.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/offers/repositories/offer_repository.h"
-#include "features/orders/repositories/order_repository.h"
+#include "features/orders/store/order_repository.h"
 #include "features/reporting/services/reporting_access_policy.h"
 #include "features/reporting/domain/reporting_scoped_aggregator.h"
 #include "features/reporting/domain/reporting_period_resolver.h"

@@ -7,8 +7,8 @@
 #include "features/assembly_plan/controllers/assembly_plan_controller.h"
 #include "features/assembly_plan/services/assembly_plan_placement_ops.h"
 #include "features/assembly_plan/services/assembly_plan_reservation_ops.h"
-#include "features/orders/repositories/local_order_repository.h"
-#include "features/orders/utils/order_assembly_occupancy.h"
+#include "features/orders/store/local_order_repository.h"
+#include "features/orders/domain/rules/order_assembly_occupancy.h"
 #include "tests/core/support/manual_clock.h"
 #include "tests/features/assembly_plan/assembly_plan_fixture.h"
 

@@ -1,6 +1,6 @@
 #include "cloud/documents/query_snapshot.h"
 #include "core/utils/shown_copy_update.h"
-#include "features/orders/orders_errors.h"
+#include "features/orders/domain/orders_errors.h"
 #include "tests/features/assembly_plan/assembly_plan_controller_fixture.h"
 
 

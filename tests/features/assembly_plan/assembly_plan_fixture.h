@@ -3,7 +3,7 @@
 #include "features/assembly_plan/domain/assembly_reservation.h"
 #include "features/assembly_plan/repositories/assembly_reservation_repositories.h"
 #include "features/assembly_plan/repositories/firestore_assembly_reservation_repository.h"
-#include "features/orders/utils/assembly_plan_date_codec.h"
+#include "features/orders/domain/rules/assembly_plan_date_codec.h"
 #include "tests/features/orders/orders_backend_fixture.h"
 
 namespace assemblyplantest {

@@ -1,6 +1,6 @@
 #include "features/assembly_plan/utils/assembly_plan_grouping.h"
-#include "features/orders/utils/assembly_plan_date_codec.h"
-#include "features/orders/utils/order_assembly_occupancy.h"
+#include "features/orders/domain/rules/assembly_plan_date_codec.h"
+#include "features/orders/domain/rules/order_assembly_occupancy.h"
 #include "features/reporting/domain/reporting_period_resolver.h"
 #include "tests/support/machine_zone.h"
 #include "tests/support/test_support.h"

@@ -2,8 +2,8 @@
 #include "features/assembly_plan/models/assembly_plan_item.h"
 #include "features/assembly_plan/utils/assembly_plan_item_display.h"
 #include "features/assembly_plan/utils/assembly_plan_policy.h"
-#include "features/orders/utils/order_visibility.h"
-#include "features/orders/utils/order_work_order_display.h"
+#include "features/orders/domain/rules/order_visibility.h"
+#include "features/orders/domain/rules/order_work_order_display.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

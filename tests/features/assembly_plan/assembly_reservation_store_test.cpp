@@ -1,5 +1,5 @@
 #include "core/stores/local_preferences.h"
-#include "features/orders/models/order_date_text.h"
+#include "features/orders/domain/order_date_text.h"
 #include "features/assembly_plan/services/assembly_plan_service.h"
 #include "tests/features/assembly_plan/assembly_plan_fixture.h"
 

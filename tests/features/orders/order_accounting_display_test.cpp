@@ -2,9 +2,9 @@
 #include "core/stores/app_settings.h"
 #include "features/calculator/domain/bom_calculator_service.h"
 #include "features/offers/domain/offer.h"
-#include "features/orders/utils/accounting_bom_cost_breakdown.h"
-#include "features/orders/utils/accounting_detail_display.h"
-#include "features/orders/utils/accounting_offer_exchange_rates.h"
+#include "features/orders/domain/rules/accounting_bom_cost_breakdown.h"
+#include "features/orders/documents/accounting_detail_display.h"
+#include "features/orders/documents/accounting_offer_exchange_rates.h"
 #include "tests/features/orders/order_fixtures.h"
 
 #include <gtest/gtest.h>

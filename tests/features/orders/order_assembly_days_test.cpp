@@ -1,7 +1,7 @@
 #include "core/utils/format_exception.h"
-#include "features/orders/utils/assembly_plan_date_codec.h"
-#include "features/orders/utils/order_assembly_occupancy.h"
-#include "features/orders/utils/order_list_sort.h"
+#include "features/orders/domain/rules/assembly_plan_date_codec.h"
+#include "features/orders/domain/rules/order_assembly_occupancy.h"
+#include "features/orders/list/order_list_sort.h"
 #include "tests/features/orders/order_fixtures.h"
 #include "tests/support/test_support.h"
 

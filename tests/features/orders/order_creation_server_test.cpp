@@ -1,7 +1,7 @@
 #include "features/offers/domain/offer_list_keys.h"
 #include "cloud/documents/query_snapshot.h"
-#include "features/orders/functions/order_creation_functions.h"
-#include "features/orders/utils/order_from_offer_builder.h"
+#include "features/orders/backend/order_creation_functions.h"
+#include "features/orders/domain/rules/order_from_offer_builder.h"
 #include "tests/features/orders/orders_backend_fixture.h"
 
 #include <QSet>

@@ -1,10 +1,10 @@
 #include "core/stores/app_settings.h"
-#include "features/orders/pages/create_order/create_order_controller.h"
-#include "features/orders/pages/create_order/create_order_submit_handler.h"
-#include "features/orders/pages/create_order/order_create_display.h"
-#include "features/orders/utils/order_create_contact_policy.h"
-#include "features/orders/utils/order_from_offer_builder.h"
-#include "features/orders/utils/order_offer_unit_availability.h"
+#include "features/orders/creation/create_order_controller.h"
+#include "features/orders/creation/create_order_submit_handler.h"
+#include "features/orders/creation/order_create_display.h"
+#include "features/orders/domain/rules/order_create_contact_policy.h"
+#include "features/orders/domain/rules/order_from_offer_builder.h"
+#include "features/orders/domain/rules/order_offer_unit_availability.h"
 #include "tests/features/orders/order_fixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/auth/domain/app_user.h"
-#include "features/orders/models/order.h"
+#include "features/orders/domain/order.h"
 
 using namespace features;
 using namespace features::orders;

@@ -1,7 +1,7 @@
 #include "core/utils/firestore_json.h"
 #include "core/utils/format_exception.h"
-#include "features/orders/models/order_document_dates.h"
-#include "features/orders/models/order_json.h"
+#include "features/orders/domain/order_document_dates.h"
+#include "features/orders/domain/order_json.h"
 #include "tests/features/orders/order_fixtures.h"
 #include "tests/support/test_support.h"
 

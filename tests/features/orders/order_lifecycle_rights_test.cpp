@@ -1,10 +1,10 @@
 #include "tests/features/orders/order_fixtures.h"
 
-#include "features/orders/services/order_detail_lifecycle_ops.h"
-#include "features/orders/services/order_detail_workflow_ops.h"
-#include "features/orders/utils/order_assembly_occupancy.h"
-#include "features/orders/utils/assembly_plan_date_codec.h"
-#include "features/orders/utils/order_production_stage_resolver.h"
+#include "features/orders/detail/order_detail_lifecycle_ops.h"
+#include "features/orders/detail/order_detail_workflow_ops.h"
+#include "features/orders/domain/rules/order_assembly_occupancy.h"
+#include "features/orders/domain/rules/assembly_plan_date_codec.h"
+#include "features/orders/domain/rules/order_production_stage_resolver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // The texts of an order's card and screens: its status word, its work-order number, its date
 // and the names of the people who acted on it.
 #include "core/localization/label_translation.h"
-#include "features/orders/controllers/orders_list_controller.h"
-#include "features/orders/models/order_list_status_filter.h"
-#include "features/orders/utils/order_actor_display_name.h"
-#include "features/orders/utils/order_list_card_display.h"
-#include "features/orders/utils/order_list_filter.h"
-#include "features/orders/utils/order_search_filter.h"
-#include "features/orders/utils/order_detail_display.h"
-#include "features/orders/utils/order_status_display.h"
-#include "features/orders/utils/order_work_order_display.h"
+#include "features/orders/list/orders_list_controller.h"
+#include "features/orders/domain/order_list_status_filter.h"
+#include "features/orders/detail/order_actor_display_name.h"
+#include "features/orders/list/order_list_card_display.h"
+#include "features/orders/domain/rules/order_list_filter.h"
+#include "features/orders/domain/rules/order_search_filter.h"
+#include "features/orders/detail/order_detail_display.h"
+#include "features/orders/list/order_status_display.h"
+#include "features/orders/domain/rules/order_work_order_display.h"
 #include "order_fixtures.h"
 
 #include <gtest/gtest.h>

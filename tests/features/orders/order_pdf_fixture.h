@@ -8,7 +8,7 @@
 #include "features/auth/domain/app_user.h"
 #include "features/auth/repositories/local_user_repository.h"
 #include "features/offers/services/pdf_generation_service.h"
-#include "features/orders/models/financial_record.h"
+#include "features/orders/domain/financial_record.h"
 #include "tests/features/orders/order_fixtures.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 #include "tests/features/orders/order_pdf_fixture.h"
 
-#include "features/orders/services/order_accounting_pdf_service.h"
-#include "features/orders/services/order_workshop_pdf_service.h"
+#include "features/orders/documents/order_accounting_pdf_service.h"
+#include "features/orders/documents/order_workshop_pdf_service.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #include "common/pdf/local_pdf_file_service.h"
-#include "features/orders/services/order_accounting_pdf_service.h"
-#include "features/orders/services/order_workshop_pdf_service.h"
+#include "features/orders/documents/order_accounting_pdf_service.h"
+#include "features/orders/documents/order_workshop_pdf_service.h"
 #include "tests/features/orders/orders_backend_fixture.h"
 
 #include <QDir>

@@ -3,10 +3,10 @@
 #include "core/utils/caught.h"
 #include "core/utils/state_error.h"
 #include "features/offers/services/parts/pdf_translate.h"
-#include "features/orders/services/order_accounting_pdf_service.h"
-#include "features/orders/services/order_workshop_pdf_service.h"
-#include "features/orders/services/parts/order_accounting_pdf_document.h"
-#include "features/orders/services/parts/order_workshop_pdf_document.h"
+#include "features/orders/documents/order_accounting_pdf_service.h"
+#include "features/orders/documents/order_workshop_pdf_service.h"
+#include "features/orders/documents/parts/order_accounting_pdf_document.h"
+#include "features/orders/documents/parts/order_workshop_pdf_document.h"
 
 #include <QDir>
 

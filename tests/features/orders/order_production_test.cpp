@@ -1,4 +1,4 @@
-#include "features/orders/utils/order_production_stage_resolver.h"
+#include "features/orders/domain/rules/order_production_stage_resolver.h"
 #include "tests/features/orders/order_fixtures.h"
 #include "tests/support/test_support.h"
 

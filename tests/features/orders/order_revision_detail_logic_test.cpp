@@ -1,5 +1,5 @@
-#include "features/orders/pages/order_revision_detail/order_revision_detail_capabilities.h"
-#include "features/orders/utils/order_revision_detail_display.h"
+#include "features/orders/revisions/pages/order_revision_detail_capabilities.h"
+#include "features/orders/revisions/order_revision_detail_display.h"
 #include "tests/features/orders/order_fixtures.h"
 
 #include "core/localization/label_translation.h"

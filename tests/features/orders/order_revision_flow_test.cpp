@@ -6,12 +6,12 @@
 #include "cloud/documents/set_options.h"
 #include "cloud/documents/write_batch.h"
 #include "features/offers/domain/offer.h"
-#include "features/orders/controllers/order_detail_controller.h"
-#include "features/orders/controllers/order_revision_controller.h"
-#include "features/orders/functions/order_access_functions.h"
-#include "features/orders/models/financial_record.h"
-#include "features/orders/models/order_json.h"
-#include "features/orders/utils/order_source_offer_pricing_snapshot.h"
+#include "features/orders/detail/order_detail_controller.h"
+#include "features/orders/revisions/order_revision_controller.h"
+#include "features/orders/backend/order_access_functions.h"
+#include "features/orders/domain/financial_record.h"
+#include "features/orders/domain/order_json.h"
+#include "features/orders/domain/rules/order_source_offer_pricing_snapshot.h"
 
 #include <QTimeZone>
 

@@ -2,12 +2,12 @@
 
 #include "core/models/bom_price_parameter.h"
 #include "features/offers/domain/offer.h"
-#include "features/orders/controllers/order_revision_controller.h"
-#include "features/orders/orders_errors.h"
-#include "features/orders/services/order_revision_apply_service.h"
-#include "features/orders/services/order_revision_group_resolver.h"
-#include "features/orders/services/order_revision_revert_service.h"
-#include "features/orders/utils/order_revision_operational_cost_calculator.h"
+#include "features/orders/revisions/order_revision_controller.h"
+#include "features/orders/domain/orders_errors.h"
+#include "features/orders/domain/rules/order_revision_apply_service.h"
+#include "features/orders/domain/rules/order_revision_group_resolver.h"
+#include "features/orders/domain/rules/order_revision_revert_service.h"
+#include "features/orders/revisions/order_revision_operational_cost_calculator.h"
 
 #include <QCoroTask>
 #include <QTimeZone>

@@ -1,7 +1,7 @@
 #include "cloud/documents/query_snapshot.h"
 #include "cloud/documents/transaction.h"
-#include "features/orders/utils/assembly_plan_date_codec.h"
-#include "features/orders/utils/order_assembly_occupancy.h"
+#include "features/orders/domain/rules/assembly_plan_date_codec.h"
+#include "features/orders/domain/rules/order_assembly_occupancy.h"
 #include "tests/features/orders/orders_backend_fixture.h"
 
 #include <QSet>

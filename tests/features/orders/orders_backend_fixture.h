@@ -1,11 +1,11 @@
 #pragma once
 
-#include "features/orders/functions/offer_linked_order_pricing_sync_service.h"
-#include "features/orders/functions/order_approval_functions.h"
-#include "features/orders/models/financial_record.h"
-#include "features/orders/models/order_json.h"
-#include "features/orders/repositories/firestore_order_repository.h"
-#include "features/orders/repositories/order_repositories.h"
+#include "features/orders/backend/offer_linked_order_pricing_sync_service.h"
+#include "features/orders/backend/order_approval_functions.h"
+#include "features/orders/domain/financial_record.h"
+#include "features/orders/domain/order_json.h"
+#include "features/orders/store/firestore_order_repository.h"
+#include "features/orders/store/order_repositories.h"
 #include "tests/features/offers/offers_backend_fixture.h"
 #include "tests/features/orders/order_fixtures.h"
 #include "tests/support/korvaline_server_process.h"

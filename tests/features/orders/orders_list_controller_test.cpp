@@ -6,9 +6,9 @@
 #include "core/stores/local_preferences.h"
 #include "core/utils/app_clock.h"
 #include "features/offers/controllers/offers_list_controller.h"
-#include "features/orders/controllers/order_detail_controller.h"
-#include "features/orders/controllers/orders_list_controller.h"
-#include "features/orders/services/order_detail_lifecycle_ops.h"
+#include "features/orders/detail/order_detail_controller.h"
+#include "features/orders/list/orders_list_controller.h"
+#include "features/orders/detail/order_detail_lifecycle_ops.h"
 #include "tests/core/support/manual_clock.h"
 #include "tests/features/orders/orders_backend_fixture.h"
 

@@ -4,8 +4,8 @@
 #include "cloud/documents/document_store.h"
 #include "cloud/documents/query_snapshot.h"
 #include "features/offers/domain/offer.h"
-#include "features/orders/models/financial_record.h"
-#include "features/orders/models/order_json.h"
+#include "features/orders/domain/financial_record.h"
+#include "features/orders/domain/order_json.h"
 #include "features/reporting/domain/reporting_summary.h"
 
 #include <QCoroTask>

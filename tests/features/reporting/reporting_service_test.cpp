@@ -5,7 +5,7 @@
 #include "core/utils/caught.h"
 #include "core/utils/format_exception.h"
 #include "features/offers/repositories/local_offer_repository.h"
-#include "features/orders/repositories/local_order_repository.h"
+#include "features/orders/store/local_order_repository.h"
 #include "features/reporting/services/reporting_service.h"
 #include "features/reporting/domain/reporting_period_resolver.h"
 

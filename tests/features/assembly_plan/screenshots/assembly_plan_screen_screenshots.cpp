@@ -4,7 +4,7 @@
 #include "features/assembly_plan/pages/assembly_plan_page_body.h"
 #include "features/assembly_plan/repositories/local_assembly_reservation_repository.h"
 #include "features/assembly_plan/widgets/assembly_vyrel_day_header_row.h"
-#include "features/orders/repositories/local_order_repository.h"
+#include "features/orders/store/local_order_repository.h"
 #include "tests/features/assembly_plan/ui/assembly_plan_screen_fixture.h"
 #include "ui/theme/app_font_loader.h"
 

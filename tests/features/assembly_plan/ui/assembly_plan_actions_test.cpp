@@ -7,8 +7,8 @@
 #include "features/assembly_plan/widgets/assembly_vyrel_action_button_column.h"
 #include "features/assembly_plan/widgets/assembly_vyrel_date_picker.h"
 #include "features/assembly_plan/widgets/assembly_vyrel_month_calendar.h"
-#include "features/orders/utils/assembly_plan_date_codec.h"
-#include "features/orders/utils/order_assembly_occupancy.h"
+#include "features/orders/domain/rules/assembly_plan_date_codec.h"
+#include "features/orders/domain/rules/order_assembly_occupancy.h"
 #include "tests/features/assembly_plan/assembly_plan_fixture.h"
 #include "tests/features/assembly_plan/ui/assembly_plan_ui_fixture.h"
 

@@ -6,7 +6,7 @@
 #include "features/assembly_plan/widgets/assembly_vyrel_order_tile.h"
 #include "features/assembly_plan/widgets/assembly_vyrel_reservation_tile.h"
 #include "features/assembly_plan/widgets/assembly_vyrel_week_overview.h"
-#include "features/orders/utils/order_work_order_display.h"
+#include "features/orders/domain/rules/order_work_order_display.h"
 #include "features/reporting/domain/reporting_period_resolver.h"
 #include "tests/features/assembly_plan/ui/assembly_plan_screen_fixture.h"
 #include "ui/theme/app_assembly_plan_colors.h"

@@ -13,7 +13,7 @@
 #include "features/assembly_plan/widgets/assembly_vyrel_period_nav.h"
 #include "features/assembly_plan/widgets/assembly_vyrel_period_selector.h"
 #include "features/assembly_plan/widgets/assembly_vyrel_week_overview.h"
-#include "features/orders/repositories/local_order_repository.h"
+#include "features/orders/store/local_order_repository.h"
 #include "tests/features/assembly_plan/ui/assembly_plan_screen_fixture.h"
 
 #include <QAbstractButton>

@@ -10,7 +10,7 @@
 #include "features/assembly_plan/widgets/assembly_vyrel_day_item_slot.h"
 #include "features/assembly_plan/widgets/assembly_vyrel_day_section.h"
 #include "features/auth/utils/current_user.h"
-#include "features/orders/utils/order_assembly_occupancy.h"
+#include "features/orders/domain/rules/order_assembly_occupancy.h"
 #include "tests/common/widget_test_support.h"
 #include "tests/features/orders/order_fixtures.h"
 #include "ui/theme/korvaline_vyrel_theme.h"

@@ -2,7 +2,7 @@
 
 #include "core/localization/label_translation.h"
 #include "core/utils/detached_task.h"
-#include "features/orders/models/order.h"
+#include "features/orders/domain/order.h"
 #include "tests/common/widget_test_support.h"
 #include "tests/features/orders/order_fixtures.h"
 #include "tests/support/test_support.h"

@@ -1,9 +1,9 @@
 #include "app/assembly_plan_order_links.h"
 #include "features/assembly_plan/widgets/assembly_vyrel_date_picker.h"
 #include "features/assembly_plan/widgets/assembly_vyrel_month_calendar.h"
-#include "features/orders/utils/assembly_plan_date_codec.h"
-#include "features/orders/widgets/order_assembly_date_picker.h"
-#include "features/orders/widgets/order_date_field_actions.h"
+#include "features/orders/domain/rules/assembly_plan_date_codec.h"
+#include "features/orders/detail/widgets/order_assembly_date_picker.h"
+#include "features/orders/detail/widgets/order_date_field_actions.h"
 #include "tests/features/orders/ui/order_detail_page_fixture.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "features/orders/services/order_detail_workflow_ops.h"
+#include "features/orders/detail/order_detail_workflow_ops.h"
 #include "tests/features/orders/ui/order_detail_page_fixture.h"
 #include "ui/theme/app_font_loader.h"
 #include "ui/theme/korvaline_vyrel_theme.h"

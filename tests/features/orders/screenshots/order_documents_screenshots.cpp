@@ -1,5 +1,5 @@
-#include "features/orders/pages/order_documents/order_accounting_detail_page.h"
-#include "features/orders/pages/order_documents/order_work_order_detail_page.h"
+#include "features/orders/documents/pages/order_accounting_detail_page.h"
+#include "features/orders/documents/pages/order_work_order_detail_page.h"
 #include "tests/features/orders/ui/order_detail_page_fixture.h"
 #include "tests/features/orders/ui/order_document_views_support.h"
 #include "ui/navigation/app_navigator.h"

@@ -1,6 +1,6 @@
 #include "common/inputs/app_enum_picker_option_item.h"
-#include "features/orders/widgets/orders_vyrel_status_filter.h"
-#include "features/orders/widgets/orders_vyrel_status_filter_sheet.h"
+#include "features/orders/list/widgets/orders_vyrel_status_filter.h"
+#include "features/orders/list/widgets/orders_vyrel_status_filter_sheet.h"
 #include "tests/features/orders/ui/orders_ui_fixture.h"
 #include "ui/theme/app_font_loader.h"
 

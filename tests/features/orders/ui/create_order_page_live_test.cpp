@@ -2,7 +2,7 @@
 #include "cloud/backend/back_end_session.h"
 #include "cloud/backend/firebase_options.h"
 #include "cloud/functions/back_end_functions.h"
-#include "features/orders/pages/create_order/create_order_page_skeleton.h"
+#include "features/orders/creation/pages/create_order_page_skeleton.h"
 #include "tests/features/orders/ui/create_order_page_fixture.h"
 
 namespace orderstest {

@@ -1,5 +1,5 @@
 #include "common/widgets/app_shake.h"
-#include "features/orders/pages/create_order/create_order_page_route.h"
+#include "features/orders/creation/pages/create_order_page_route.h"
 #include "tests/features/orders/ui/create_order_page_fixture.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/scaffold/app_nested_page_header.h"

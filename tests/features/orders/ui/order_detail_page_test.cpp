@@ -3,12 +3,12 @@
 #include "cloud/backend/firebase_options.h"
 #include "cloud/functions/back_end_functions.h"
 #include "features/offers/domain/offers_errors.h"
-#include "features/orders/functions/order_access_functions.h"
-#include "features/orders/services/order_detail_lifecycle_ops.h"
-#include "features/orders/services/order_record_access_service.h"
-#include "features/orders/utils/order_production_stage_resolver.h"
-#include "features/orders/widgets/order_date_field_actions.h"
-#include "features/orders/widgets/order_production_stage_timeline.h"
+#include "features/orders/backend/order_access_functions.h"
+#include "features/orders/detail/order_detail_lifecycle_ops.h"
+#include "features/orders/detail/order_record_access_service.h"
+#include "features/orders/domain/rules/order_production_stage_resolver.h"
+#include "features/orders/detail/widgets/order_date_field_actions.h"
+#include "features/orders/detail/widgets/order_production_stage_timeline.h"
 #include "tests/features/orders/ui/order_detail_page_fixture.h"
 
 #include <QAbstractButton>

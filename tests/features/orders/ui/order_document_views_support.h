@@ -3,7 +3,7 @@
 #include "features/calculator/widgets/tank3d_visualizer.h"
 #include "features/offers/widgets/offer_detail_section_card.h"
 #include "features/offers/widgets/offer_detail_section_title.h"
-#include "features/orders/widgets/order_document_views.h"
+#include "features/orders/documents/widgets/order_document_views.h"
 #include "features/parameters/widgets/price_currency_toggle.h"
 
 // The other features' pieces of the accounting and work-order screens, as app wiring installs them.

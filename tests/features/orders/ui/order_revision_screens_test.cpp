@@ -1,9 +1,9 @@
 #include "tests/features/orders/ui/order_revision_screens_fixture.h"
 
 #include "core/services/firebase_connectivity_guard.h"
-#include "features/orders/controllers/order_detail_controller.h"
-#include "features/orders/pages/order_detail/order_detail_page.h"
-#include "features/orders/pages/order_detail/order_detail_screens.h"
+#include "features/orders/detail/order_detail_controller.h"
+#include "features/orders/detail/pages/order_detail_page.h"
+#include "features/orders/detail/pages/order_detail_screens.h"
 #include "core/services/firebase_reachability_service.h"
 #include "core/utils/app_clock.h"
 #include "tests/core/support/manual_clock.h"
