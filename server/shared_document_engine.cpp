@@ -38,9 +38,9 @@ std::vector<cloud::DocumentEngine::OutboxEntry> SharedDocumentEngine::pendingWor
     return engine_->pendingWork();
 }
 
-void SharedDocumentEngine::finishWork(qint64 id)
+void SharedDocumentEngine::finishWork(const std::vector<qint64> &ids)
 {
-    engine_->finishWork(id);
+    engine_->finishWork(ids);
 }
 
 void SharedDocumentEngine::postponeWork(qint64 id)

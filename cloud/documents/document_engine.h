@@ -192,8 +192,8 @@ public:
 
     // The outbox: every recorded trigger run that has not finished, oldest first.
     virtual std::vector<OutboxEntry> pendingWork() = 0;
-    // The run finished; its entry goes.
-    virtual void finishWork(qint64 id) = 0;
+    // The runs finished; their entries go, together (a burst's runs finish by the hundred).
+    virtual void finishWork(const std::vector<qint64> &ids) = 0;
     // The run failed once more.
     virtual void postponeWork(qint64 id) = 0;
     // How long a claim that `pendingWork` makes on an entry lasts before another server on the

@@ -1454,10 +1454,27 @@ std::vector<DocumentEngine::OutboxEntry> SqliteDocumentEngine::pendingWork()
     return entries;
 }
 
-void SqliteDocumentEngine::finishWork(qint64 id)
+void SqliteDocumentEngine::finishWork(const std::vector<qint64> &ids)
 {
-    Statement st(*this, "DELETE FROM trigger_outbox WHERE id = ?1");
-    st.bind(1, id).run();
+    const auto deleteEach = [&] {
+        for (const qint64 id : ids) {
+            Statement st(*this, "DELETE FROM trigger_outbox WHERE id = ?1");
+            st.bind(1, id).run();
+        }
+    };
+    if (ids.size() < 2 || inTransaction_) {
+        deleteEach();
+        return;
+    }
+    // One transaction for the lot, so a burst's runs cost one commit to the log, not one each.
+    exec("BEGIN IMMEDIATE");
+    try {
+        deleteEach();
+        exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
 }
 
 void SqliteDocumentEngine::postponeWork(qint64 id)

@@ -70,7 +70,7 @@ public:
     bool deferLogFlush() override;
     void flushLog() override;
     std::vector<OutboxEntry> pendingWork() override;
-    void finishWork(qint64 id) override;
+    void finishWork(const std::vector<qint64> &ids) override;
     void postponeWork(qint64 id) override;
     qint64 latestSequence() override;
     ChangeSet changesSince(qint64 sequence) override;

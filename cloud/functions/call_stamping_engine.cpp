@@ -78,9 +78,9 @@ std::vector<DocumentEngine::OutboxEntry> CallStampingEngine::pendingWork()
     return engine_->pendingWork();
 }
 
-void CallStampingEngine::finishWork(qint64 id)
+void CallStampingEngine::finishWork(const std::vector<qint64> &ids)
 {
-    engine_->finishWork(id);
+    engine_->finishWork(ids);
 }
 
 void CallStampingEngine::postponeWork(qint64 id)

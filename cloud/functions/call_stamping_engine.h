@@ -23,7 +23,7 @@ public:
                         const QString &commitId = {}) override;
     bool settleCommit(const QString &account, const QString &commitId) override;
     std::vector<OutboxEntry> pendingWork() override;
-    void finishWork(qint64 id) override;
+    void finishWork(const std::vector<qint64> &ids) override;
     void postponeWork(qint64 id) override;
     qint64 workLeaseMs() const override;
     qint64 latestSequence() override;

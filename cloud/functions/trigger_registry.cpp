@@ -353,12 +353,37 @@ QCoro::Task<void> TriggerRegistry::drain(QString name)
             failure = co_await runBatch(std::move(batch), std::move(events));
         else
             failure = co_await runOne(std::move(handler), std::move(events.front()));
+        // The runs of a batch that succeeded leave the outbox together, store by store.
+        bool outboxDone = false;
+        if (!failure && runs.size() > 1) {
+            std::map<LocalDocumentBackend *, std::vector<qint64>> finished;
+            for (const Run &run : runs) {
+                const std::vector<qint64> ids = entriesOf(run);
+                std::vector<qint64> &into = finished[run.store.get()];
+                into.insert(into.end(), ids.begin(), ids.end());
+            }
+            outboxDone = true;
+            for (const auto &[store, ids] : finished)
+                outboxDone = finishEntries(*store, ids, runs.front().entry.trigger) && outboxDone;
+        }
         for (Run &run : runs)
-            settle(std::move(run), failure);
+            settle(std::move(run), failure, outboxDone);
     }
 }
 
-void TriggerRegistry::settle(Run run, const std::optional<QString> &failure)
+bool TriggerRegistry::finishEntries(LocalDocumentBackend &store, const std::vector<qint64> &ids, const QString &name)
+{
+    try {
+        store.engine().finishWork(ids);
+        return true;
+    } catch (const BackEndException &e) {
+        // The entries stay as they were: each run's settling tries again on its own.
+        qDebug().noquote() << QStringLiteral("Trigger %1: %2 finished runs could not leave the outbox: %3").arg(name).arg(ids.size()).arg(e.message());
+        return false;
+    }
+}
+
+void TriggerRegistry::settle(Run run, const std::optional<QString> &failure, bool outboxDone)
 {
     const QString name = run.entry.trigger;
     const QString path = run.entry.path.toString();
@@ -366,10 +391,11 @@ void TriggerRegistry::settle(Run run, const std::optional<QString> &failure)
     const std::vector<qint64> ids = entriesOf(run);
     DocumentEngine &engine = run.store->engine();
     try {
-        for (const qint64 id : ids) {
-            if (!failure)
-                engine.finishWork(id);
-            else
+        if (!failure) {
+            if (!outboxDone)
+                engine.finishWork(ids);
+        } else {
+            for (const qint64 id : ids)
                 engine.postponeWork(id);
         }
     } catch (const BackEndException &e) {

@@ -192,7 +192,9 @@ private:
     static QCoro::Task<std::optional<QString>> runOne(Handler handler, TriggerEvent event);
     static QCoro::Task<std::optional<QString>> runBatch(BatchHandler handler, std::vector<TriggerEvent> events);
     void storeEntry(const QString &name, Entry entry);
-    void settle(Run run, const std::optional<QString> &failure);
+    void settle(Run run, const std::optional<QString> &failure, bool outboxDone = false);
+    // Whether the entries left the outbox.
+    bool finishEntries(LocalDocumentBackend &store, const std::vector<qint64> &ids, const QString &name);
     void finishRun();
 
     std::shared_ptr<SecretBox> secretsForRuns() const;

@@ -893,9 +893,17 @@ std::vector<DocumentEngine::OutboxEntry> PostgresDocumentEngine::pendingWork()
     return entries;
 }
 
-void PostgresDocumentEngine::finishWork(qint64 id)
+void PostgresDocumentEngine::finishWork(const std::vector<qint64> &ids)
 {
-    connection_.exec(QStringLiteral("DELETE FROM trigger_outbox WHERE id = $1"), {id});
+    if (ids.empty())
+        return;
+    // One round trip for the lot: the ids are numbers of our own, written as an array literal.
+    QStringList numbers;
+    numbers.reserve(qsizetype(ids.size()));
+    for (const qint64 id : ids)
+        numbers << QString::number(id);
+    connection_.exec(QStringLiteral("DELETE FROM trigger_outbox WHERE id = ANY($1::bigint[])"),
+                     {QStringLiteral("{%1}").arg(numbers.join(QLatin1Char(',')))});
 }
 
 void PostgresDocumentEngine::postponeWork(qint64 id)

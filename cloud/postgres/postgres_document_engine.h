@@ -63,7 +63,7 @@ public:
     std::vector<CommitOutcome> commitGroup(const std::vector<CommitRequest> &requests) override;
     bool settleCommit(const QString &account, const QString &commitId) override;
     std::vector<OutboxEntry> pendingWork() override;
-    void finishWork(qint64 id) override;
+    void finishWork(const std::vector<qint64> &ids) override;
     void postponeWork(qint64 id) override;
     qint64 workLeaseMs() const override { return kLeaseMs; }
     qint64 latestSequence() override;

@@ -606,10 +606,23 @@ TEST_F(PostgresDocumentEngineTest, AnOutboxEntryIsHeldByOneServerUntilItsLeaseRu
     EXPECT_EQ(taken.front().after.at(QStringLiteral("v")).toInteger(), 1);
     EXPECT_EQ(taken.front().attempts, 1);
     EXPECT_TRUE(a.pendingWork().empty());
-    b.finishWork(id);
+    b.finishWork({id});
     now += 10 * PostgresDocumentEngine::kLeaseMs;
     EXPECT_TRUE(a.pendingWork().empty());
     EXPECT_TRUE(b.pendingWork().empty());
+
+    // A burst's runs leave together; an id already gone or never there is no error.
+    std::vector<qint64> burst;
+    for (int i = 0; i < 3; ++i) {
+        const DocumentEngine::CommitResult written = a.commit({setDoc(QStringLiteral("c/y%1").arg(i), {{QStringLiteral("v"), i}})},
+                                                              QStringLiteral("ada"), enqueueing(QStringLiteral("onX")));
+        burst.push_back(written.outbox.front().id);
+    }
+    ASSERT_EQ(a.pendingWork().size(), 3u);
+    a.finishWork({burst[0], burst[2], id});
+    const std::vector<DocumentEngine::OutboxEntry> left = a.pendingWork();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left.front().id, burst[1]);
 }
 
 TEST_F(PostgresDocumentEngineTest, ServersAskingAtOnceClaimEachUnheldEntryOnce)

@@ -155,10 +155,20 @@ TEST_F(StoreCommitLogTest, TheOutboxHoldsWhatACommitThatStoodEnqueuedUntilItIsFi
     EXPECT_EQ(pending[0].writtenBy, QStringLiteral("ada"));
 
     engine.postponeWork(ids[0]);
-    engine.finishWork(ids[1]);
+    engine.finishWork({ids[1]});
     pending = engine.pendingWork();
     ASSERT_EQ(pending.size(), 1u);
     EXPECT_EQ(pending[0].attempts, 1);
+
+    // A burst's runs leave together, in one transaction; an id already gone is no error.
+    std::vector<qint64> burst;
+    for (int i = 0; i < 3; ++i)
+        burst.push_back(engine.commit({incrementN(QStringLiteral("c/a"))}, QStringLiteral("ada"), enqueueing(QStringLiteral("third"), false)).outbox.front().id);
+    engine.finishWork({burst[0], burst[2], ids[1]});
+    pending = engine.pendingWork();
+    ASSERT_EQ(pending.size(), 2u);
+    EXPECT_EQ(pending[0].id, ids[0]);
+    EXPECT_EQ(pending[1].id, burst[1]);
 }
 
 // A group of commits in one transaction, all of it in the file once the group returns.

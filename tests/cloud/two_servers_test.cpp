@@ -202,7 +202,7 @@ public:
     }
     bool settleCommit(const QString &account, const QString &commitId) override { return engine_->settleCommit(account, commitId); }
     std::vector<OutboxEntry> pendingWork() override { return engine_->pendingWork(); }
-    void finishWork(qint64 id) override { engine_->finishWork(id); }
+    void finishWork(const std::vector<qint64> &ids) override { engine_->finishWork(ids); }
     void postponeWork(qint64 id) override { engine_->postponeWork(id); }
     qint64 workLeaseMs() const override { return engine_->workLeaseMs(); }
     qint64 latestSequence() override { return engine_->latestSequence(); }
