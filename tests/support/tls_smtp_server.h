@@ -86,6 +86,9 @@ public:
     // Commands that arrived over a connection that was not encrypted (EHLO/STARTTLS/QUIT aside).
     const QList<QByteArray> &plainCommands() const { return plainCommands_; }
     int connections() const { return connections_; }
+    // Connections not yet closed: with the server no longer listening, none left means no sender
+    // can still be between a message's end and this server's answer to it.
+    int openConnections() const { return openConnections_; }
 
     // The next message's final reply waits for release(), so a test can hold a sender mid-way.
     void holdNextMessage() { hold_ = true; }
@@ -110,6 +113,8 @@ protected:
             return;
         }
         ++connections_;
+        ++openConnections_;
+        QObject::connect(socket, &QObject::destroyed, this, [this] { --openConnections_; });
         const TestCertificate &cert = TestCertificate::instance();
         socket->setLocalCertificate(cert.certificate);
         socket->setPrivateKey(cert.key);
@@ -220,6 +225,7 @@ private:
     QList<Message> messages_;
     QList<QByteArray> plainCommands_;
     int connections_ = 0;
+    int openConnections_ = 0;
     bool hold_ = false;
     bool refuse_ = false;
     QList<Message> refused_;

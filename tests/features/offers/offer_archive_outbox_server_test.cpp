@@ -177,13 +177,17 @@ TEST_P(ArchiveOutboxOnAServerTest, AMailThatFailedIsSentByTheOutboxAtTheNextStar
         EXPECT_EQ(storetest::failure(sendArchive(root, QStringLiteral("O2"))), QStringLiteral("unavailable"));
         EXPECT_GE(refusing.refused().size(), 1);
         EXPECT_TRUE(refusing.messages().isEmpty());
+        // The outbox's own retry may be under way against the refusing server. The mail server
+        // goes only once no conversation is left: one cut between the message's end and the
+        // refusal would rightly count as maybe taken. Once refused, the request waits queued
+        // again and the offer carries no stamp.
+        refusing.close();
+        EXPECT_TRUE(testsupport::waitUntil([&] {
+            return refusing.openConnections() == 0
+                   && stored(sendPath(QStringLiteral("O2"))).get(QStringLiteral("state")) == cloud::Value("queued")
+                   && !stored(offerPath(QStringLiteral("O2"))).get(QStringLiteral("archiveEmailSentAt")).isString();
+        }));
     }
-    // The outbox's own retry may be under way against the refusing server: once it is refused
-    // too, the request waits queued again and the offer carries no stamp.
-    EXPECT_TRUE(testsupport::waitUntil([&] {
-        return stored(sendPath(QStringLiteral("O2"))).get(QStringLiteral("state")) == cloud::Value("queued")
-               && !stored(offerPath(QStringLiteral("O2"))).get(QStringLiteral("archiveEmailSentAt")).isString();
-    }));
 
     // Swept at the start, whatever the retry's back-off had still to wait.
     server->kill();
