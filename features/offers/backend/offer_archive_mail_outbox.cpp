@@ -453,6 +453,14 @@ QCoro::Task<OfferArchiveMailOutbox::Fate> OfferArchiveMailOutbox::awaitFate(clou
 
 QCoro::Task<void> OfferArchiveMailOutbox::deliver(cloud::TriggerEvent event)
 {
+    // Only a request starts a try. The run's own writes (its stamp, a stamp taken back) start
+    // this trigger too, and would send again at once, past the back-off a refusal earned.
+    const auto requestsIn = [](const cloud::MapValue &fields) {
+        const auto found = fields.find(kRequests);
+        return found == fields.end() ? qint64(0) : found->second.toInteger();
+    };
+    if (event.deleted || (event.before && requestsIn(*event.before) >= requestsIn(event.after)))
+        co_return;
     const cloud::DocumentStore store = event.store;
     const core::FirestorePathResolver tenant(store, event.params.at(QStringLiteral("companyId")), event.params.at(QStringLiteral("productId")));
     const QString offerId = event.params.at(QStringLiteral("offerId"));

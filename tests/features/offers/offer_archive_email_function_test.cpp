@@ -411,6 +411,8 @@ TEST_F(OfferArchiveEmailFunctionTest, ARefusalAtTheEndTakesTheStampBackAndTheNex
     signInAs(QStringLiteral("quoter@a.test"), firmA);
     server.refuseMessages(true);
     EXPECT_EQ(sendFailure(QStringLiteral("a1")), QStringLiteral("unavailable"));
+    // The refused run's own writes start no second try: only its retry, an hour on, stays.
+    ASSERT_TRUE(waitUntil([&] { return core->triggerRegistry()->pendingCount() == 1 && server.openConnections() == 0; }));
     server.refuseMessages(false);
     ASSERT_EQ(server.refused().size(), 1);
     EXPECT_TRUE(server.messages().isEmpty());
