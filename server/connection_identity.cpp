@@ -34,14 +34,12 @@ std::optional<cloud::CallerIdentity> ConnectionIdentity::callerOf(cloud::Account
 std::optional<ConnectionIdentity::SignedIn> ConnectionIdentity::signedIn(cloud::AccountStore &store, const QByteArray &digest)
 {
     // As the accounts' own verification of an ID token judges it, with the account read once.
-    const auto session = store.sessionByIdTokenDigest(digest);
-    if (!session)
+    const auto found = store.sessionAndAccountByIdTokenDigest(digest);
+    if (!found || found->second.disabled)
         return std::nullopt;
-    const auto account = store.accountByUid(session->uid);
-    if (!account || account->disabled)
-        return std::nullopt;
-    return SignedIn{cloud::CallerIdentity{account->uid, account->email, account->emailVerified, account->passwordChangedAtMs},
-                    session->idTokenExpiresAtMs};
+    const auto &[session, account] = *found;
+    return SignedIn{cloud::CallerIdentity{account.uid, account.email, account.emailVerified, account.passwordChangedAtMs},
+                    session.idTokenExpiresAtMs};
 }
 
 std::optional<cloud::CallerIdentity> KnownCallers::callerOf(cloud::AccountStore &store, const QString &idToken, qint64 nowMs)

@@ -36,8 +36,9 @@
 // of part 4 have passwords, hashed at the production cost, which is what the server verifies.
 //
 //   cmake --build build --target server_throughput_bench && build/bench/server_throughput_bench
-//   build/bench/server_throughput_bench [sqlite-only] [writes] [pages] [listeners] [signins] [offers] [memory]
-//     runs only the parts named (all by default); sqlite-only leaves out the PostgreSQL storage.
+//   build/bench/server_throughput_bench [sqlite-only | postgres-only] [writes] [pages] [listeners] [signins] [offers] [memory]
+//     runs only the parts named (all by default); sqlite-only leaves out the PostgreSQL storage,
+//     postgres-only leaves out the SQLite storage's side of the offers.
 //   KORVALINE_BENCH_SECONDS (timed seconds per measurement, default 4),
 //   KORVALINE_BENCH_CLIENT_THREADS (threads driving the connections of each server, default 8),
 //   KORVALINE_BENCH_SERVER (the korvaline-server to drive, default this build's: two builds in turn),
@@ -751,9 +752,10 @@ public:
         const QStringList known{QStringLiteral("writes"), QStringLiteral("pages"), QStringLiteral("listeners"), QStringLiteral("signins"),
                                 QStringLiteral("offers"), QStringLiteral("memory")};
         const bool sqliteOnly = parts.removeAll(QStringLiteral("sqlite-only")) > 0;
+        postgresOnly_ = parts.removeAll(QStringLiteral("postgres-only")) > 0;
         for (const QString &part : parts) {
             if (!known.contains(part)) {
-                say(QStringLiteral("usage: server_throughput_bench [sqlite-only] [%1 ...]").arg(known.join(QLatin1Char(' '))));
+                say(QStringLiteral("usage: server_throughput_bench [sqlite-only | postgres-only] [%1 ...]").arg(known.join(QLatin1Char(' '))));
                 return 2;
             }
         }
@@ -1740,7 +1742,9 @@ private:
         const QString databasePath = server_->databasePath();
         sqlite.backlog = [databasePath] { return sqliteBacklog(databasePath); };
         cloud::AuthOperator sqliteOperator(cloud::AuthStore::open(server_->databasePath()));
-        if (!seatWriters(sqlite, sqliteOperator, *crew_))
+        if (postgresOnly_)
+            sqlite.store.reset();
+        else if (!seatWriters(sqlite, sqliteOperator, *crew_))
             return false;
         OfferSide postgres;
         if (postgresServer_) {
@@ -1879,6 +1883,7 @@ private:
     int seconds_ = 4;
     int threads_ = 8;
     bool statements_ = false;
+    bool postgresOnly_ = false;
     std::unique_ptr<Crew> crew_;
     std::vector<QString> tokens_;
     std::vector<Lane *> members_;

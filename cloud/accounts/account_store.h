@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace cloud {
 
@@ -78,6 +79,18 @@ public:
     virtual void insertSession(const Session &session) = 0;
     virtual std::optional<Session> sessionByRefreshDigest(const QByteArray &digest) = 0;
     virtual std::optional<Session> sessionByIdTokenDigest(const QByteArray &digest) = 0;
+    // The session of the ID token with `digest` together with its account: what every request
+    // asks. None when either is gone. A store a round trip away answers it in one.
+    virtual std::optional<std::pair<Session, Account>> sessionAndAccountByIdTokenDigest(const QByteArray &digest)
+    {
+        std::optional<Session> session = sessionByIdTokenDigest(digest);
+        if (!session)
+            return std::nullopt;
+        std::optional<Account> account = accountByUid(session->uid);
+        if (!account)
+            return std::nullopt;
+        return std::pair<Session, Account>(std::move(*session), std::move(*account));
+    }
     virtual void setSessionAuthTime(const QByteArray &refreshDigest, qint64 atMs) = 0;
     virtual void setSessionIdToken(const QByteArray &refreshDigest, const QByteArray &idTokenDigest,
                                    qint64 expiresAtMs) = 0;

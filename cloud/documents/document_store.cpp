@@ -95,7 +95,11 @@ std::optional<DocumentStore::ChangeLog> DocumentStore::changesSince(qint64 seque
     if (!engine)
         return std::nullopt;
     DocumentEngine::ChangeSet changes = engine->changesSince(sequence);
-    return ChangeLog{changes.latest, changes.complete, std::move(changes.paths)};
+    std::vector<std::optional<MapValue>> documents;
+    documents.reserve(changes.documents.size());
+    for (std::optional<StoredDocument> &doc : changes.documents)
+        documents.push_back(doc ? std::optional<MapValue>(std::move(doc->fields)) : std::nullopt);
+    return ChangeLog{changes.latest, changes.complete, std::move(changes.paths), std::move(documents)};
 }
 
 std::optional<qint64> DocumentStore::latestSequence() const

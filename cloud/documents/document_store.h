@@ -71,11 +71,14 @@ public:
     // The store's log of writes, for the back end's own caches of what it read. `latest` numbers
     // the newest write; `paths` are the documents written after the number asked for, in the
     // order written. When the log no longer reaches back that far `complete` is false and
-    // whatever was read before must be read again.
+    // whatever was read before must be read again. Where the store reads the written documents
+    // with its log (as of `latest`), `documents[i]` holds the fields of `paths[i]`, none for one
+    // deleted; otherwise `documents` is empty and each is the reader's to read.
     struct ChangeLog {
         qint64 latest = 0;
         bool complete = true;
         std::vector<ResourcePath> paths;
+        std::vector<std::optional<MapValue>> documents;
     };
     // Only the rule-free handle in the process that holds the store keeps the log; any other
     // (a rule-bound caller, a client of the firm's server) answers none: the log names documents

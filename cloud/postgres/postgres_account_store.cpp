@@ -70,29 +70,30 @@ PostgresParam bytesParam(const QByteArray &value)
     return value.isNull() ? PostgresParam::null() : PostgresParam::binary(value);
 }
 
-AccountStore::Account readAccount(const PostgresResult &r)
+// `at`: the column the row's fields start at (a joined row holds a session's, then an account's).
+AccountStore::Account readAccount(const PostgresResult &r, int at = 0)
 {
     AccountStore::Account a;
-    a.uid = r.text(0, 0);
-    a.email = r.isNull(0, 1) ? QString() : r.text(0, 1);
-    a.passwordHash = r.isNull(0, 2) ? QByteArray() : r.bytes(0, 2);
-    a.emailVerified = r.boolean(0, 3);
-    a.disabled = r.boolean(0, 4);
-    a.createdAtMs = r.integer(0, 5);
-    a.passwordChangedAtMs = r.integer(0, 6);
+    a.uid = r.text(0, at + 0);
+    a.email = r.isNull(0, at + 1) ? QString() : r.text(0, at + 1);
+    a.passwordHash = r.isNull(0, at + 2) ? QByteArray() : r.bytes(0, at + 2);
+    a.emailVerified = r.boolean(0, at + 3);
+    a.disabled = r.boolean(0, at + 4);
+    a.createdAtMs = r.integer(0, at + 5);
+    a.passwordChangedAtMs = r.integer(0, at + 6);
     return a;
 }
 
-AccountStore::Session readSession(const PostgresResult &r)
+AccountStore::Session readSession(const PostgresResult &r, int at = 0)
 {
     AccountStore::Session s;
-    s.refreshDigest = r.bytes(0, 0);
-    s.uid = r.text(0, 1);
-    s.authTimeMs = r.integer(0, 2);
-    s.idTokenDigest = r.isNull(0, 3) ? QByteArray() : r.bytes(0, 3);
-    s.idTokenExpiresAtMs = r.integer(0, 4);
-    s.createdAtMs = r.integer(0, 5);
-    s.lastUsedAtMs = r.integer(0, 6);
+    s.refreshDigest = r.bytes(0, at + 0);
+    s.uid = r.text(0, at + 1);
+    s.authTimeMs = r.integer(0, at + 2);
+    s.idTokenDigest = r.isNull(0, at + 3) ? QByteArray() : r.bytes(0, at + 3);
+    s.idTokenExpiresAtMs = r.integer(0, at + 4);
+    s.createdAtMs = r.integer(0, at + 5);
+    s.lastUsedAtMs = r.integer(0, at + 6);
     return s;
 }
 
@@ -271,6 +272,22 @@ std::optional<AccountStore::Session> PostgresAccountStore::sessionByIdTokenDiges
     if (r.rows() == 0)
         return std::nullopt;
     return readSession(r);
+}
+
+std::optional<std::pair<AccountStore::Session, AccountStore::Account>> PostgresAccountStore::sessionAndAccountByIdTokenDigest(const QByteArray &digest)
+{
+    if (digest.isEmpty())
+        return std::nullopt;
+    QMutexLocker lock(&mutex_);
+    // Asked at every request: one round trip, and the two rows as of one moment.
+    const PostgresResult r = exec("SELECT s.refresh_digest, s.uid, s.auth_time, s.id_token_digest, s.id_token_expires_at, s.created_at,"
+                                  " s.last_used_at, a.uid, a.email, a.password_hash, a.email_verified, a.disabled, a.created_at,"
+                                  " a.password_changed_at FROM auth_sessions s JOIN auth_accounts a ON a.uid = s.uid"
+                                  " WHERE s.id_token_digest = $1",
+                                  {bytesParam(digest)});
+    if (r.rows() == 0)
+        return std::nullopt;
+    return std::pair<Session, Account>(readSession(r), readAccount(r, 7));
 }
 
 void PostgresAccountStore::setSessionAuthTime(const QByteArray &refreshDigest, qint64 atMs)

@@ -40,6 +40,7 @@ public:
     void insertSession(const Session &session) override;
     std::optional<Session> sessionByRefreshDigest(const QByteArray &digest) override;
     std::optional<Session> sessionByIdTokenDigest(const QByteArray &digest) override;
+    std::optional<std::pair<Session, Account>> sessionAndAccountByIdTokenDigest(const QByteArray &digest) override;
     void setSessionAuthTime(const QByteArray &refreshDigest, qint64 atMs) override;
     void setSessionIdToken(const QByteArray &refreshDigest, const QByteArray &idTokenDigest, qint64 expiresAtMs) override;
     void setSessionLastUsed(const QByteArray &refreshDigest, qint64 atMs) override;

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -148,6 +149,51 @@ TEST_F(PostgresAccountStoreTest, SessionsAreFoundByEitherDigestAndEndedAllButOne
     store->deleteSessionsOf(uid, QByteArray());
     EXPECT_FALSE(store->sessionByRefreshDigest("b"));
     EXPECT_TRUE(store->sessionByRefreshDigest("other"));
+}
+
+// The look-up every request makes answers in one statement what the session's and the
+// account's own look-ups answer together, the disabled flag and the stored bytes included.
+TEST_F(PostgresAccountStoreTest, TheSessionWithItsAccountIsWhatTheTwoLookUpsFind)
+{
+    ASSERT_TRUE(store->insertAccount(account(QStringLiteral("u1"), QStringLiteral("a@firm.test"))));
+    store->setEmailVerified(QStringLiteral("u1"), true);
+    store->setPasswordHash(QStringLiteral("u1"), QByteArray("h\0\xff", 3), 2000);
+    ASSERT_TRUE(store->insertAccount(account(QStringLiteral("off"), QString())));
+    store->setDisabled(QStringLiteral("off"), true);
+    store->insertSession(session("s1", QStringLiteral("u1")));
+    store->insertSession(session("s2", QStringLiteral("off")));
+    // A session whose account is gone finds nothing.
+    store->insertSession(session("s3", QStringLiteral("nobody")));
+
+    const auto same = [](const auto &joined, const auto &apart) {
+        ASSERT_EQ(joined.has_value(), apart.has_value());
+        if (!joined)
+            return;
+        const auto &[session, account] = *joined;
+        const auto &[expectedSession, expectedAccount] = *apart;
+        EXPECT_EQ(std::tie(session.refreshDigest, session.uid, session.authTimeMs, session.idTokenDigest, session.idTokenExpiresAtMs,
+                           session.createdAtMs, session.lastUsedAtMs),
+                  std::tie(expectedSession.refreshDigest, expectedSession.uid, expectedSession.authTimeMs, expectedSession.idTokenDigest,
+                           expectedSession.idTokenExpiresAtMs, expectedSession.createdAtMs, expectedSession.lastUsedAtMs));
+        EXPECT_EQ(std::tie(account.uid, account.email, account.passwordHash, account.emailVerified, account.disabled, account.createdAtMs,
+                           account.passwordChangedAtMs),
+                  std::tie(expectedAccount.uid, expectedAccount.email, expectedAccount.passwordHash, expectedAccount.emailVerified,
+                           expectedAccount.disabled, expectedAccount.createdAtMs, expectedAccount.passwordChangedAtMs));
+    };
+    const struct {
+        QByteArray digest;
+        bool found;
+    } cases[] = {{session("s1", {}).idTokenDigest, true}, {session("s2", {}).idTokenDigest, true}, {session("s3", {}).idTokenDigest, false},
+                 {QByteArray("unknown"), false}, {QByteArray(), false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.digest.toHex().toStdString());
+        const auto joined = store->sessionAndAccountByIdTokenDigest(c.digest);
+        EXPECT_EQ(joined.has_value(), c.found);
+        same(joined, store->AccountStore::sessionAndAccountByIdTokenDigest(c.digest));
+    }
+    EXPECT_TRUE(store->sessionAndAccountByIdTokenDigest(session("s2", {}).idTokenDigest)->second.disabled);
+    store->deleteSession("s1");
+    EXPECT_FALSE(store->sessionAndAccountByIdTokenDigest(session("s1", {}).idTokenDigest));
 }
 
 TEST_F(PostgresAccountStoreTest, AnActionCodeIsTakenOnceAcrossServers)

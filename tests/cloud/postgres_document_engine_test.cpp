@@ -7,7 +7,9 @@
 
 #include "cloud/accounts/backend_clock.h"
 #include "cloud/back_end_exception.h"
+#include "cloud/documents/document_store.h"
 #include "cloud/documents/field_value.h"
+#include "cloud/documents/local_document_backend.h"
 #include "cloud/documents/sqlite_document_engine.h"
 #include "cloud/postgres/postgres_document_engine.h"
 
@@ -500,6 +502,33 @@ TEST_F(PostgresDocumentEngineTest, AFollowerOfTheChangeLogMissesNoCommit)
     EXPECT_EQ(seen.size(), size_t(kThreads * kCommits));
     EXPECT_EQ(shared, kThreads * kCommits);
     EXPECT_EQ(last, follower.latestSequence());
+}
+
+// The back end's own handle hands over the written documents with the log, as of its latest
+// number: what the rollups' rebuild then need not read one by one.
+TEST_F(PostgresDocumentEngineTest, TheStoresChangeLogBringsEachWrittenDocumentAsItStandsOrNone)
+{
+    auto backend = std::make_shared<LocalDocumentBackend>(std::make_unique<PostgresDocumentEngine>(url), nullptr);
+    const DocumentStore store(backend);
+    DocumentEngine &engine = backend->engine();
+    const qint64 before = engine.latestSequence();
+    engine.commit({setDoc(QStringLiteral("c/a"), {{QStringLiteral("n"), qint64(1)}}), setDoc(QStringLiteral("c/b"), {{QStringLiteral("n"), qint64(2)}})},
+                  QStringLiteral("ada"), {});
+    engine.commit({setDoc(QStringLiteral("c/a"), {{QStringLiteral("n"), qint64(3)}})}, QStringLiteral("ada"), {});
+    engine.commit({deleteDoc(QStringLiteral("c/b"))}, QStringLiteral("ada"), {});
+
+    const std::optional<DocumentStore::ChangeLog> changes = store.changesSince(before);
+    ASSERT_TRUE(changes);
+    EXPECT_EQ(changes->latest, engine.latestSequence());
+    ASSERT_EQ(changes->paths.size(), 4u);
+    ASSERT_EQ(changes->documents.size(), changes->paths.size());
+    for (size_t i = 0; i < changes->paths.size(); ++i) {
+        SCOPED_TRACE(changes->paths[i].toString().toStdString());
+        if (changes->paths[i] == ResourcePath::document(QStringLiteral("c/a")))
+            EXPECT_EQ(changes->documents[i], std::optional<MapValue>(MapValue{{QStringLiteral("n"), qint64(3)}}));
+        else
+            EXPECT_FALSE(changes->documents[i]);
+    }
 }
 
 TEST_F(PostgresDocumentEngineTest, ALogPrunedPastTheAskedNumberSaysItIsIncomplete)

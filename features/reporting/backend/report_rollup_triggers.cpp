@@ -527,16 +527,26 @@ QCoro::Task<bool> readChanged(DecodedFirm *firm, cloud::DocumentStore store, QSt
     const cloud::ResourcePath offers = cloud::ResourcePath::collection(root + QStringLiteral("/offers"));
     const cloud::ResourcePath orders = cloud::ResourcePath::collection(root + QStringLiteral("/orders"));
     const cloud::ResourcePath records = cloud::ResourcePath::collection(root + QStringLiteral("/financial_records"));
-    std::set<cloud::ResourcePath> changed;
-    for (const cloud::ResourcePath &path : changes->paths) {
+    // Each changed document once, as the log brought it where it did (its last entry holds it as
+    // of `latest`); read one by one where it did not.
+    const bool brought = changes->documents.size() == changes->paths.size();
+    std::map<cloud::ResourcePath, std::optional<cloud::MapValue> *> changed;
+    for (size_t i = 0; i < changes->paths.size(); ++i) {
+        const cloud::ResourcePath &path = changes->paths[i];
         const cloud::ResourcePath parent = path.parent();
         if (parent == offers || parent == orders || parent == records)
-            changed.insert(path);
+            changed.insert_or_assign(path, brought ? &changes->documents[i] : nullptr);
     }
-    for (const cloud::ResourcePath &path : changed) {
-        QCoro::Task<cloud::DocumentSnapshot> reading = store.doc(path.toString()).get();
-        const cloud::DocumentSnapshot doc = co_await reading;
-        const std::optional<cloud::MapValue> data = doc.exists() ? std::optional<cloud::MapValue>(doc.data()) : std::nullopt;
+    for (const auto &[path, kept] : changed) {
+        std::optional<cloud::MapValue> data;
+        if (kept) {
+            data = std::move(*kept);
+        } else {
+            QCoro::Task<cloud::DocumentSnapshot> reading = store.doc(path.toString()).get();
+            const cloud::DocumentSnapshot doc = co_await reading;
+            if (doc.exists())
+                data = doc.data();
+        }
         if (path.parent() == offers)
             decodeInto(*firm, firm->offers, path, data, offerOf, addOfferChange, *touched);
         else if (path.parent() == orders)
