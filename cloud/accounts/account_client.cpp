@@ -548,13 +548,10 @@ std::optional<QString> AccountClient::verifyIdToken(const QString &idToken) cons
             return std::nullopt;
         return current.user->uid;
     }
-    const auto session = store_->sessionByIdTokenDigest(SecretToken::digest(idToken));
-    if (!session || now() >= session->idTokenExpiresAtMs)
+    const auto found = store_->sessionAndAccountByIdTokenDigest(SecretToken::digest(idToken));
+    if (!found || now() >= found->first.idTokenExpiresAtMs || found->second.disabled)
         return std::nullopt;
-    const auto account = store_->accountByUid(session->uid);
-    if (!account || account->disabled)
-        return std::nullopt;
-    return account->uid;
+    return found->second.uid;
 }
 
 QCoro::Task<void> AccountClient::reauthenticateWithPassword(QString email, QString password)
