@@ -60,6 +60,25 @@ private:
     QString idToken_;
 };
 
+// The caller of one request that reads many times (a callable's run), as the connection's
+// identity found it when the request began: its reads are judged as that caller without asking
+// the accounts again at each. The sign-ins its commits end are ended through the connection's
+// identity, as for the connection's own commits.
+class JudgedCaller : public cloud::IdentitySource, public cloud::SignInRevoker {
+public:
+    JudgedCaller(cloud::CallerIdentity caller, std::shared_ptr<ConnectionIdentity> connection)
+        : caller_(std::move(caller))
+        , connection_(std::move(connection))
+    {
+    }
+    std::optional<cloud::CallerIdentity> currentCaller() const override { return caller_; }
+    void revokeSignInsOf(const QString &uid) override { connection_->revokeSignInsOf(uid); }
+
+private:
+    cloud::CallerIdentity caller_;
+    std::shared_ptr<ConnectionIdentity> connection_;
+};
+
 // The callers one handle on the accounts found, kept while the accounts' count of changes
 // (asked at every request, before any look-up) stands still, so the next request from the same ID
 // token is answered without the look-ups; an expired token is refused all the same. A store that

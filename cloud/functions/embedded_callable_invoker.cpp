@@ -206,7 +206,9 @@ QCoro::Task<CallLedger::Outcome> EmbeddedCallableInvoker::settle(FunctionRegistr
         });
     }
     QCoro::Task<CallLedger::Outcome> running =
-        runOnce(std::move(handler), requestFor(caller, std::move(data), DocumentStore(callStore), *callerStore_, secrets_, accounts_), stamp, name);
+        runOnce(std::move(handler),
+                requestFor(caller, std::move(data), DocumentStore(callStore), callerHandles_ ? callerHandles_(caller) : *callerStore_, secrets_, accounts_),
+                stamp, name);
     const CallLedger::Outcome outcome = co_await running;
     co_return outcome;
 }

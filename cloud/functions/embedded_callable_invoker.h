@@ -2,6 +2,7 @@
 
 #include "cloud/caller_identity.h"
 #include "cloud/cloud_export.h"
+#include "cloud/documents/document_store.h"
 #include "cloud/documents/local_document_backend.h"
 #include "cloud/functions/call_ledger.h"
 #include "cloud/functions/callable_invoker.h"
@@ -9,6 +10,7 @@
 #include "cloud/functions/secret_box.h"
 #include "cloud/functions/trigger_registry.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -49,6 +51,12 @@ public:
     // open on this thread already, instead of one opened for this invoker at its first call
     // (which costs a connection and its checks per client). Set before the first call.
     void useEngine(std::shared_ptr<DocumentEngine> engine) { engine_ = std::move(engine); }
+    // The handle a call's handler reads as its caller through, judging every read as the caller
+    // found when the call began: where asking the identity again costs a trip to the accounts at
+    // each read (the server on PostgreSQL storage), the host hands one out per call. Unset, the
+    // handler reads through the caller's own store, which asks at every read.
+    using CallerHandles = std::function<DocumentStore(const CallerIdentity &caller)>;
+    void setCallerHandles(CallerHandles handles) { callerHandles_ = std::move(handles); }
 
 private:
     // The rule-free handle on the back end's store, on which the calls' own handles are made.
@@ -74,6 +82,7 @@ private:
     std::shared_ptr<DocumentEngine> engine_;
     std::shared_ptr<LocalDocumentBackend> store_;
     LocalDocumentBackend::Committer committer_;
+    CallerHandles callerHandles_;
     // A callable's writes start the back end's triggers like anyone's.
     std::shared_ptr<TriggerRegistry> triggers_;
 };

@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 
+#include <cstring>
+
 namespace cloud {
 
 PostgresResult::PostgresResult(pg_result *result)
@@ -192,6 +194,7 @@ QString PostgresConnection::redacted(const QString &url)
 
 void PostgresConnection::checkConnection()
 {
+    collectUnread();
     // A database server that restarted closed this connection while it sat idle, and libpq
     // learns of it only when it next reads: what is waiting is read now (without blocking), so
     // the first statement after the restart runs on a new connection instead of failing. The
@@ -392,8 +395,24 @@ PostgresResult PostgresConnection::execPipeline(std::vector<Statement> statement
     return last;
 }
 
+void PostgresConnection::sendUnread(const char *sql)
+{
+    if (!PQsendQuery(conn_, sql))
+        fail(nullptr, QStringLiteral("A database statement could not be sent"));
+    unread_ = true;
+}
+
+void PostgresConnection::collectUnread()
+{
+    if (!std::exchange(unread_, false))
+        return;
+    while (pg_result *result = PQgetResult(conn_))
+        PQclear(result);
+}
+
 PostgresResult PostgresConnection::exec(const QString &sql, const std::vector<PostgresParam> &params, bool binaryResult)
 {
+    collectUnread();
     if (depth_ == 0 && deferred_.empty())
         checkConnection();
     Statement statement{sql.toUtf8(), params, binaryResult, {}};
@@ -415,6 +434,7 @@ void PostgresConnection::flush()
 {
     if (deferred_.empty())
         return;
+    collectUnread();
     execPipeline(std::exchange(deferred_, {}));
 }
 
@@ -444,11 +464,15 @@ void PostgresConnection::transaction(const std::function<void()> &work, const ch
     try {
         work();
         depth_ = 0;
-        exec(QStringLiteral("COMMIT"));
+        if (deferred_.empty() && std::strstr(isolation, "READ ONLY"))
+            sendUnread("COMMIT");
+        else
+            exec(QStringLiteral("COMMIT"));
     } catch (...) {
         depth_ = 0;
         // What was not sent yet is dropped with the transaction.
         deferred_.clear();
+        collectUnread();
         if (PQstatus(conn_) == CONNECTION_OK) {
             pg_result *rollback = PQexec(conn_, "ROLLBACK");
             if (rollback)
@@ -477,6 +501,7 @@ int PostgresConnection::socket() const
 
 QStringList PostgresConnection::takeNotifications()
 {
+    collectUnread();
     QStringList payloads;
     if (!PQconsumeInput(conn_))
         fail(nullptr, QStringLiteral("The database connection broke"));

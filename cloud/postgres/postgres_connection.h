@@ -96,7 +96,10 @@ public:
 
     // Runs `work` in one transaction at `isolation` ("READ COMMITTED", "REPEATABLE READ",
     // "SERIALIZABLE"); an exception rolls back and propagates. A transaction already open on this
-    // connection is joined instead.
+    // connection is joined instead. One that is READ ONLY ("REPEATABLE READ READ ONLY") returns
+    // once its COMMIT is sent: a read-only transaction's answers are final when its statements
+    // answered, so its COMMIT's reply is read with the connection's next statement instead of
+    // costing a round trip of its own.
     void transaction(const std::function<void()> &work, const char *isolation = "READ COMMITTED");
     bool inTransaction() const { return depth_ > 0; }
 
@@ -125,6 +128,12 @@ private:
     // ahead in a pipeline) the first time; empty when the cache is full and it runs unnamed.
     QByteArray preparedName(const QByteArray &sql, int params, bool pipelined);
     PostgresResult execOne(const Statement &statement);
+    // Sends `sql` (no parameters) and leaves its reply to collectUnread(): a read-only
+    // transaction's COMMIT, whose outcome changes nothing.
+    void sendUnread(const char *sql);
+    // Reads and drops the reply sendUnread left, before anything else goes out. A failure there is
+    // not the next statement's: a connection it broke is found and made anew by checkConnection.
+    void collectUnread();
     // Sends `statements` in one pipeline and returns the last one's result; the first failure
     // throws once every result has been read.
     PostgresResult execPipeline(std::vector<Statement> statements);
@@ -133,6 +142,7 @@ private:
     QString plugin_;
     pg_conn *conn_ = nullptr;
     int depth_ = 0;
+    bool unread_ = false;
     std::unordered_map<QByteArray, QByteArray> prepared_;
     quint64 preparedCount_ = 0;
     std::vector<Statement> deferred_;

@@ -74,6 +74,37 @@ TEST(PostgresConnection, ATransactionIsAllOrNothing)
     EXPECT_EQ(db.exec(QStringLiteral("SELECT count(*) FROM t")).integer(0, 0), 1);
 }
 
+// A read-only transaction returns once its COMMIT is sent; that reply is read with the next
+// statement, which must neither inherit the transaction nor take the blame for it.
+TEST(PostgresConnection, AReadOnlyTransactionEndsWithoutWaitingForItsCommit)
+{
+    const QString url = testsupport::PostgresCluster::shared().createDatabase();
+    PostgresConnection db(url, QStringLiteral("documents"));
+    PostgresConnection other(url, QStringLiteral("documents"));
+    db.exec(QStringLiteral("CREATE TABLE t(id text PRIMARY KEY)"));
+    const qint64 backend = db.exec(QStringLiteral("SELECT pg_backend_pid()")).integer(0, 0);
+
+    const auto readCount = [&] {
+        qint64 count = -1;
+        db.transaction([&] { count = db.exec(QStringLiteral("SELECT count(*) FROM t")).integer(0, 0); }, "REPEATABLE READ READ ONLY");
+        return count;
+    };
+    EXPECT_EQ(readCount(), 0);
+    EXPECT_FALSE(db.inTransaction());
+    // The server ends the transaction without being asked again: nothing holds its snapshot.
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return other.exec(QStringLiteral("SELECT state FROM pg_stat_activity WHERE pid = $1"), {backend}).text(0, 0) == QStringLiteral("idle");
+    }));
+    // The next read sees what was committed since, in a transaction of its own.
+    other.exec(QStringLiteral("INSERT INTO t VALUES ('a')"));
+    EXPECT_EQ(readCount(), 1);
+    // A failure after it is the failing statement's own; a write transaction after it commits.
+    EXPECT_EQ(failureCode([&] { db.exec(QStringLiteral("INSERT INTO t VALUES ('a')")); }), QStringLiteral("already-exists"));
+    readCount();
+    db.transaction([&] { db.exec(QStringLiteral("INSERT INTO t VALUES ('b')")); });
+    EXPECT_EQ(other.exec(QStringLiteral("SELECT count(*) FROM t")).integer(0, 0), 2);
+}
+
 TEST(PostgresConnection, PasswordsNeverAppearInLocationsOrMessages)
 {
     struct Case {
