@@ -562,13 +562,12 @@ QCoro::Task<QJsonObject> ServerConnection::dispatch(QString op, QJsonObject requ
             // The caller is judged once per call, when it begins: the handler's reads as its
             // caller go through a handle of the call's own instead of asking the accounts again
             // at each read.
-            invoker->setCallerHandles([client = client_, identity = identity_, engine = loop_.engine(), triggers = server_.triggers(),
-                                       rules = server_.accessRules(), committer = server_.committer()](const cloud::CallerIdentity &caller) {
+            invoker->setCallerHandles([identity = identity_, engine = loop_.engine(), triggers = server_.triggers(), rules = server_.accessRules(),
+                                       committer = server_.committer()](const cloud::CallerIdentity &caller) {
                 auto handle = std::make_shared<cloud::LocalDocumentBackend>(std::make_unique<SharedDocumentEngine>(engine),
                                                                             std::make_shared<JudgedCaller>(caller, identity), triggers, rules);
                 handle->setCommitter(committer);
-                handle->runTriggersThrough(client->privileged());
-                return cloud::DocumentStore(std::move(handle));
+                return handle;
             });
             invoker_ = std::move(invoker);
         }

@@ -205,9 +205,14 @@ QCoro::Task<CallLedger::Outcome> EmbeddedCallableInvoker::settle(FunctionRegistr
             return stampedCommit(through, stamp, engine, std::move(request));
         });
     }
+    std::optional<DocumentStore> asCaller;
+    if (callerHandles_) {
+        std::shared_ptr<LocalDocumentBackend> handle = callerHandles_(caller);
+        handle->runTriggersThrough(own);
+        asCaller.emplace(std::move(handle));
+    }
     QCoro::Task<CallLedger::Outcome> running =
-        runOnce(std::move(handler),
-                requestFor(caller, std::move(data), DocumentStore(callStore), callerHandles_ ? callerHandles_(caller) : *callerStore_, secrets_, accounts_),
+        runOnce(std::move(handler), requestFor(caller, std::move(data), DocumentStore(callStore), asCaller ? *asCaller : *callerStore_, secrets_, accounts_),
                 stamp, name);
     const CallLedger::Outcome outcome = co_await running;
     co_return outcome;

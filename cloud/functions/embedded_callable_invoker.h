@@ -2,7 +2,6 @@
 
 #include "cloud/caller_identity.h"
 #include "cloud/cloud_export.h"
-#include "cloud/documents/document_store.h"
 #include "cloud/documents/local_document_backend.h"
 #include "cloud/functions/call_ledger.h"
 #include "cloud/functions/callable_invoker.h"
@@ -10,7 +9,6 @@
 #include "cloud/functions/secret_box.h"
 #include "cloud/functions/trigger_registry.h"
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -55,7 +53,8 @@ public:
     // found when the call began: where asking the identity again costs a trip to the accounts at
     // each read (the server on PostgreSQL storage), the host hands one out per call. Unset, the
     // handler reads through the caller's own store, which asks at every read.
-    using CallerHandles = std::function<DocumentStore(const CallerIdentity &caller)>;
+    // The handle's trigger runs go through the invoker's own rule-free handle, as the call's do.
+    using CallerHandles = std::function<std::shared_ptr<LocalDocumentBackend>(const CallerIdentity &caller)>;
     void setCallerHandles(CallerHandles handles) { callerHandles_ = std::move(handles); }
 
 private:
