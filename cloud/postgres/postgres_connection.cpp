@@ -482,6 +482,11 @@ void PostgresConnection::transaction(const std::function<void()> &work, const ch
     }
 }
 
+bool PostgresConnection::transactionBroken() const
+{
+    return PQtransactionStatus(conn_) != PQTRANS_INTRANS;
+}
+
 void PostgresConnection::listen(const QString &channel)
 {
     // Channel names are identifiers: quote them as one, never splice raw text.

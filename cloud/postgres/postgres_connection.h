@@ -102,6 +102,9 @@ public:
     // costing a round trip of its own.
     void transaction(const std::function<void()> &work, const char *isolation = "READ COMMITTED");
     bool inTransaction() const { return depth_ > 0; }
+    // Inside a transaction: the database refused a statement of it (or the connection broke), so
+    // nothing more of it can stand.
+    bool transactionBroken() const;
 
     // Wake-ups: LISTEN on `channel`; the socket becomes readable when a notification may have
     // arrived, and `takeNotifications` returns the payloads that did (without blocking).

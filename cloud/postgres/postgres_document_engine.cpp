@@ -579,6 +579,17 @@ QString commitLockKey(const QString &account, const QString &commitId)
     return QStringLiteral("commit\x1f%1\x1f%2").arg(account, commitId);
 }
 
+std::vector<QString> lockKeysOf(const std::vector<Mutation> &mutations, const QString &caller, const QString &commitId)
+{
+    std::vector<QString> keys;
+    keys.reserve(mutations.size() + 1);
+    for (const Mutation &mutation : mutations)
+        keys.push_back(mutation.path.toString());
+    if (!commitId.isEmpty())
+        keys.push_back(commitLockKey(caller, commitId));
+    return keys;
+}
+
 } // namespace
 
 bool PostgresDocumentEngine::settleCommit(const QString &account, const QString &commitId)
@@ -686,6 +697,120 @@ std::vector<DocumentEngine::CommitOutcome> PostgresDocumentEngine::commitGroup(c
 {
     if (requests.size() < 2 || inTransaction_)
         return DocumentEngine::commitGroup(requests);
+    if (std::optional<std::vector<CommitOutcome>> together = commitTogether(requests))
+        return std::move(*together);
+    return commitOneByOne(requests);
+}
+
+std::map<std::pair<QString, QString>, bool> PostgresDocumentEngine::commitOutcomes(const std::vector<CommitRequest> &requests)
+{
+    std::vector<QString> accounts;
+    std::vector<QString> ids;
+    for (const CommitRequest &request : requests) {
+        if (!request.commitId.isEmpty()) {
+            accounts.push_back(request.caller);
+            ids.push_back(request.commitId);
+        }
+    }
+    std::map<std::pair<QString, QString>, bool> recorded;
+    if (ids.empty())
+        return recorded;
+    const PostgresResult rows = connection_.exec(QStringLiteral("SELECT l.account, l.commit_id, l.committed FROM unnest($1::text[], $2::text[]) AS t(a, c)"
+                                                                " JOIN commit_log l ON l.account = t.a AND l.commit_id = t.c"),
+                                                 {textArray(accounts), textArray(ids)});
+    for (int i = 0; i < rows.rows(); ++i)
+        recorded.emplace(std::make_pair(rows.text(i, 0), rows.text(i, 1)), rows.boolean(i, 2));
+    return recorded;
+}
+
+std::optional<std::vector<DocumentEngine::CommitOutcome>> PostgresDocumentEngine::commitTogether(const std::vector<CommitRequest> &requests)
+{
+    std::vector<CommitOutcome> outcomes(requests.size());
+    const auto failAll = [&](const std::exception_ptr &failure) {
+        for (CommitOutcome &outcome : outcomes) {
+            outcome.result = {};
+            outcome.failure = failure;
+        }
+    };
+    try {
+        connection_.transaction([&] {
+            inTransaction_ = true;
+            // Every document and commit id of the group locked before anything is read, in the
+            // one order every server takes them, then all of them read in two statements: a
+            // commit's own statements cost no round trip of their own.
+            std::vector<QString> keys;
+            std::vector<Mutation> named;
+            for (const CommitRequest &request : requests) {
+                const std::vector<QString> own = lockKeysOf(request.mutations, request.caller, request.commitId);
+                keys.insert(keys.end(), own.begin(), own.end());
+                named.insert(named.end(), request.mutations.begin(), request.mutations.end());
+            }
+            lockKeys(keys);
+            CommitMutations::State current = loadDocuments(named);
+            std::map<std::pair<QString, QString>, bool> recorded = commitOutcomes(requests);
+            // What a commit of the group wrote is read again by the next one that names it: only
+            // the database knows its new version, which a Verify compares.
+            std::set<ResourcePath> written;
+            for (size_t i = 0; i < requests.size(); ++i) {
+                const CommitRequest &request = requests[i];
+                const auto id = std::make_pair(request.caller, request.commitId);
+                const auto found = recorded.find(id);
+                const std::optional<bool> outcome = request.commitId.isEmpty() || found == recorded.end() ? std::nullopt : std::optional<bool>(found->second);
+                const auto load = [&] {
+                    const bool stale = std::any_of(request.mutations.begin(), request.mutations.end(),
+                                                   [&](const Mutation &mutation) { return written.count(mutation.path) > 0; });
+                    if (stale)
+                        return loadDocuments(request.mutations);
+                    CommitMutations::State state;
+                    for (const Mutation &mutation : request.mutations)
+                        state.emplace(mutation.path, current.at(mutation.path));
+                    return state;
+                };
+                bool final = false;
+                try {
+                    std::optional<Applied> applied =
+                        applyCommit(request.mutations, request.caller, request.guard, request.commitId, outcome, load, final, outcomes[i].result);
+                    if (applied) {
+                        for (ResourcePath &path : applied->written) {
+                            current[path] = applied->state.at(path);
+                            written.insert(std::move(path));
+                        }
+                        if (!request.commitId.isEmpty())
+                            recorded[id] = true;
+                    }
+                } catch (...) {
+                    // A statement the database refused leaves the transaction unusable: the group
+                    // goes again one commit at a time. Anything else is this commit's own answer,
+                    // and it wrote nothing.
+                    if (connection_.transactionBroken())
+                        throw;
+                    outcomes[i].result = {};
+                    outcomes[i].failure = std::current_exception();
+                }
+            }
+        });
+    } catch (const BackEndException &e) {
+        inTransaction_ = false;
+        collectionIds_.clear();
+        // A connection lost on the way may have lost the COMMIT's answer, not the COMMIT: nothing
+        // of the group may be applied again, nor answered as saved.
+        if (e.code() == QLatin1String(codes::kUnavailable)) {
+            failAll(std::current_exception());
+            return outcomes;
+        }
+        return std::nullopt;
+    } catch (...) {
+        inTransaction_ = false;
+        collectionIds_.clear();
+        failAll(std::current_exception());
+        return outcomes;
+    }
+    inTransaction_ = false;
+    return outcomes;
+}
+
+std::vector<DocumentEngine::CommitOutcome> PostgresDocumentEngine::commitOneByOne(const std::vector<CommitRequest> &requests)
+{
     std::vector<CommitOutcome> outcomes(requests.size());
     try {
         connection_.transaction([&] {
@@ -695,10 +820,8 @@ std::vector<DocumentEngine::CommitOutcome> PostgresDocumentEngine::commitGroup(c
             // lock again inside a commit below only counts it twice.
             std::vector<QString> keys;
             for (const CommitRequest &request : requests) {
-                for (const Mutation &mutation : request.mutations)
-                    keys.push_back(mutation.path.toString());
-                if (!request.commitId.isEmpty())
-                    keys.push_back(commitLockKey(request.caller, request.commitId));
+                const std::vector<QString> own = lockKeysOf(request.mutations, request.caller, request.commitId);
+                keys.insert(keys.end(), own.begin(), own.end());
             }
             lockKeys(keys);
             for (size_t i = 0; i < requests.size(); ++i) {
@@ -753,6 +876,25 @@ void PostgresDocumentEngine::commitOnce(const std::vector<Mutation> &mutations, 
 {
     result = {};
     inTransaction_ = true;
+    connection_.transaction([&] {
+        // Held to the end of the transaction: no other commit touches these documents (or repeats
+        // this commit id) until this one has committed or rolled back, and what is read below is
+        // the latest committed state.
+        lockKeys(lockKeysOf(mutations, caller, commitId));
+        const std::optional<bool> recorded = commitId.isEmpty() ? std::nullopt : commitOutcome(caller, commitId);
+        // Every document the mutations name, read in one statement rather than one each.
+        applyCommit(mutations, caller, guard, commitId, recorded, [&] { return loadDocuments(mutations); }, final, result);
+    });
+    // Inside a group the writes are still waiting: they go with the savepoint's release.
+    inTransaction_ = false;
+}
+
+std::optional<PostgresDocumentEngine::Applied> PostgresDocumentEngine::applyCommit(const std::vector<Mutation> &mutations, const QString &caller,
+                                                                                   const CommitGuard &guard, const QString &commitId,
+                                                                                   const std::optional<bool> &recorded,
+                                                                                   const std::function<CommitMutations::State()> &load, bool &final,
+                                                                                   CommitResult &result)
+{
     // A failure of the commit itself (a settled id, a changed document, the guard's refusal) is
     // the caller's answer; only the database's own failures are worth another attempt.
     const auto decided = [&final](auto &&work) {
@@ -763,47 +905,31 @@ void PostgresDocumentEngine::commitOnce(const std::vector<Mutation> &mutations, 
             throw;
         }
     };
-    connection_.transaction([&] {
-        std::vector<QString> keys;
-        for (const Mutation &mutation : mutations)
-            keys.push_back(mutation.path.toString());
-        if (!commitId.isEmpty())
-            keys.push_back(commitLockKey(caller, commitId));
-        // Held to the end of the transaction: no other commit touches these documents (or repeats
-        // this commit id) until this one has committed or rolled back, and what is read below is
-        // the latest committed state.
-        lockKeys(keys);
-
-        if (!commitId.isEmpty()) {
-            const std::optional<bool> recorded = commitOutcome(caller, commitId);
-            if (decided([&] { return CommitMutations::alreadyApplied(recorded, commitId); })) {
-                result.applied = false;
-                return;
-            }
-        }
-        const qint64 micros = CommitMutations::commitMicros(lastCommitMicros_);
-        // Every document the mutations name, read in one statement rather than one each.
-        CommitMutations::State state = loadDocuments(mutations);
-        const CommitMutations applied = decided([&] {
-            return CommitMutations(mutations, caller, Timestamp::fromMicrosecondsSinceEpoch(micros), std::move(state));
-        });
-        if (guard) {
-            PgCommitView view(*this, applied.writes(), applied.finalState(), result.outbox);
-            decided([&] { guard(view); });
-        }
-        std::vector<ResourcePath> changed;
-        applied.forEachWrite([&](const ResourcePath &path, const std::optional<StoredDocument> &before, const std::optional<StoredDocument> &after) {
-            writeDocument(path, before, after);
-            changed.push_back(path);
-        });
-        writeOutbox(result.outbox);
-        if (!commitId.isEmpty())
-            recordCommit(caller, commitId, true);
-        logChanges(changed);
-        lastCommitMicros_ = micros;
+    if (!commitId.isEmpty() && decided([&] { return CommitMutations::alreadyApplied(recorded, commitId); })) {
+        result.applied = false;
+        return std::nullopt;
+    }
+    const qint64 micros = CommitMutations::commitMicros(lastCommitMicros_);
+    CommitMutations::State state = load();
+    const CommitMutations applied = decided([&] {
+        return CommitMutations(mutations, caller, Timestamp::fromMicrosecondsSinceEpoch(micros), std::move(state));
     });
-    // Inside a group the writes are still waiting: they go with the savepoint's release.
-    inTransaction_ = false;
+    if (guard) {
+        PgCommitView view(*this, applied.writes(), applied.finalState(), result.outbox);
+        decided([&] { guard(view); });
+    }
+    Applied done;
+    applied.forEachWrite([&](const ResourcePath &path, const std::optional<StoredDocument> &before, const std::optional<StoredDocument> &after) {
+        writeDocument(path, before, after);
+        done.written.push_back(path);
+    });
+    writeOutbox(result.outbox);
+    if (!commitId.isEmpty())
+        recordCommit(caller, commitId, true);
+    logChanges(done.written);
+    lastCommitMicros_ = micros;
+    done.state = applied.finalState();
+    return done;
 }
 
 void PostgresDocumentEngine::writeOutbox(std::vector<OutboxEntry> &outbox)

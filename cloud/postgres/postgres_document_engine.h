@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/documents/commit_mutations.h"
 #include "cloud/documents/document_engine.h"
 #include "cloud/documents/index_plan.h"
 #include "cloud/documents/query_planner.h"
@@ -59,7 +60,8 @@ public:
     void read(const std::function<void(Reader &)> &work) override;
     CommitResult commit(const std::vector<Mutation> &mutations, const QString &caller, const CommitGuard &guard,
                         const QString &commitId = {}) override;
-    // One transaction for the group, each commit in a savepoint of its own: one flush for all.
+    // One transaction for the group: one flush for all, and the group's reads and writes in a few
+    // round trips whatever its size.
     std::vector<CommitOutcome> commitGroup(const std::vector<CommitRequest> &requests) override;
     bool settleCommit(const QString &account, const QString &commitId) override;
     std::vector<OutboxEntry> pendingWork() override;
@@ -116,6 +118,25 @@ private:
     // statement that follows).
     void commitOnce(const std::vector<Mutation> &mutations, const QString &caller, const CommitGuard &guard, const QString &commitId, bool &final,
                     CommitResult &result);
+    // The commit inside a transaction that holds its locks: its id's outcome as recorded, the
+    // documents it names read through `load` (only if it is to be applied), checked, guarded and
+    // its writes deferred. The paths it wrote beside what each now is; none when the id had been
+    // applied already. `final` says the failure thrown is the commit's own answer.
+    struct Applied {
+        std::vector<ResourcePath> written;
+        CommitMutations::State state;
+    };
+    std::optional<Applied> applyCommit(const std::vector<Mutation> &mutations, const QString &caller, const CommitGuard &guard,
+                                       const QString &commitId, const std::optional<bool> &recorded,
+                                       const std::function<CommitMutations::State()> &load, bool &final, CommitResult &result);
+    // The group's commits decided in one transaction, each from what the group read at its start
+    // (or, for a document a commit before it wrote, read again): nothing when the database failed
+    // a statement, and the group is to be committed again one commit at a time.
+    std::optional<std::vector<CommitOutcome>> commitTogether(const std::vector<CommitRequest> &requests);
+    // Each commit in a savepoint of its own, retried alone where the database asks for it.
+    std::vector<CommitOutcome> commitOneByOne(const std::vector<CommitRequest> &requests);
+    // The recorded outcome of every commit id in `requests`, by account and id.
+    std::map<std::pair<QString, QString>, bool> commitOutcomes(const std::vector<CommitRequest> &requests);
     // Records the trigger runs a commit's guard enqueued, claimed by this server.
     void writeOutbox(std::vector<OutboxEntry> &outbox);
     // Numbers the written paths in the change log and wakes the other servers, last in a commit.

@@ -11,6 +11,7 @@
 #include "cloud/documents/field_value.h"
 #include "cloud/documents/local_document_backend.h"
 #include "cloud/documents/sqlite_document_engine.h"
+#include "cloud/postgres/postgres_connection.h"
 #include "cloud/postgres/postgres_document_engine.h"
 
 #include <gtest/gtest.h>
@@ -570,6 +571,34 @@ DocumentEngine::CommitGuard enqueueing(const QString &trigger)
 TEST_F(PostgresDocumentEngineTest, AGroupAppliesEachCommitAloneInOrder)
 {
     testsupport::expectAGroupAppliesEachCommitAloneInOrder([this] { return std::make_unique<PostgresDocumentEngine>(url); });
+}
+
+// A row the database itself refuses (here a constraint the test adds) fails only its own commit:
+// the group's others, decided before or after it, still land, each once.
+TEST_F(PostgresDocumentEngineTest, ARowTheDatabaseRefusesFailsOnlyItsOwnCommitOfTheGroup)
+{
+    PostgresDocumentEngine engine(url);
+    engine.commit({increment(QStringLiteral("c/total"))}, QStringLiteral("ada"), {});
+    PostgresConnection(url, QStringLiteral("documents")).exec(QStringLiteral("ALTER TABLE documents ADD CONSTRAINT refused CHECK (doc_id <> 'refused')"));
+    const qint64 before = engine.latestSequence();
+    const std::vector<DocumentEngine::CommitRequest> group{
+        {{increment(QStringLiteral("c/total")), increment(QStringLiteral("c/a"))}, QStringLiteral("ada"), {}, QStringLiteral("g1")},
+        {{increment(QStringLiteral("c/total")), increment(QStringLiteral("c/refused"))}, QStringLiteral("ada"), {}, QStringLiteral("g2")},
+        {{increment(QStringLiteral("c/total")), increment(QStringLiteral("c/b"))}, QStringLiteral("ada"), {}, QStringLiteral("g3")},
+    };
+    const std::vector<DocumentEngine::CommitOutcome> outcomes = engine.commitGroup(group);
+    ASSERT_EQ(outcomes.size(), 3u);
+    EXPECT_FALSE(outcomes[0].failure);
+    EXPECT_TRUE(outcomes[1].failure);
+    EXPECT_FALSE(outcomes[2].failure);
+    EXPECT_EQ(getDoc(engine, QStringLiteral("c/total"))->fields.at(QStringLiteral("n")).toInteger(), 3);
+    EXPECT_TRUE(getDoc(engine, QStringLiteral("c/a")));
+    EXPECT_FALSE(getDoc(engine, QStringLiteral("c/refused")));
+    EXPECT_TRUE(getDoc(engine, QStringLiteral("c/b")));
+    EXPECT_TRUE(engine.settleCommit(QStringLiteral("ada"), QStringLiteral("g1")));
+    EXPECT_FALSE(engine.settleCommit(QStringLiteral("ada"), QStringLiteral("g2")));
+    EXPECT_TRUE(engine.settleCommit(QStringLiteral("ada"), QStringLiteral("g3")));
+    EXPECT_EQ(engine.changesSince(before).paths.size(), 4u);
 }
 
 // Groups from several servers on overlapping documents at once, each group's documents in
