@@ -81,6 +81,20 @@ ReaderPool::ReaderPool(QString engine, QString databasePath, std::shared_ptr<con
     , budgetMs_(budgetMs)
 {
     threads_.setMaxThreadCount(std::max(threads, 1));
+    // Every reader's connections opened now, beside the server's start: otherwise the first reads
+    // of the first busy moment each wait for one (on PostgreSQL storage, a new database process
+    // each). One that cannot be opened now is opened by the read that needs it.
+    for (int i = 0; i < threads_.maxThreadCount(); ++i) {
+        threads_.start([this] {
+            try {
+                Handles handles = open();
+                std::lock_guard lock(mutex_);
+                if (!stopping_)
+                    idle_.push_back(std::move(handles));
+            } catch (const cloud::BackEndException &) {
+            }
+        });
+    }
 }
 
 ReaderPool::~ReaderPool()
@@ -117,6 +131,16 @@ ReaderPool::Handles ReaderPool::take()
         }
         return std::move(*idle);
     }
+    Handles handles = open();
+    std::lock_guard lock(mutex_);
+    busy_.push_back(handles.engine);
+    if (stopping_)
+        handles.engine->interrupt();
+    return handles;
+}
+
+ReaderPool::Handles ReaderPool::open() const
+{
     // The server opened (and checked) the same file at its start.
     cloud::StoreFile::Options options;
     options.pagesCheckedByOpener = true;
@@ -124,10 +148,6 @@ ReaderPool::Handles ReaderPool::take()
     handles.engine = cloud::StorageFactory::documentEngine(engineName_, databasePath_, options);
     handles.engine->setReadBudget(budgetMs_);
     handles.accounts = openAccounts();
-    std::lock_guard lock(mutex_);
-    busy_.push_back(handles.engine);
-    if (stopping_)
-        handles.engine->interrupt();
     return handles;
 }
 

@@ -58,6 +58,8 @@ private:
     };
     // Handles no other thread uses now; opened when none are free.
     Handles take();
+    // A reader's own connections, opened now.
+    Handles open() const;
     // A handle of the reader's own on the accounts, or null when it cannot be opened now.
     std::shared_ptr<cloud::AccountStore> openAccounts() const;
     void give(Handles handles);
