@@ -531,24 +531,11 @@ QCoro::Task<QJsonObject> ServerConnection::dispatch(QString op, QJsonObject requ
         QJsonObject answer = co_await committing;
         co_return answer;
     }
-    requireCaller();
-
-    if (op == QLatin1String(wire::kOpCommitStatus)) {
-        // Answered from the store, so a restart in between changes nothing; an id not seen yet
-        // is settled as not committed, and that commit is refused should it still arrive. Also
-        // a write: it takes its turn at the writer.
-        const QString uid = requireCaller();
-        auto settling = server_.writer().settleCommit(uid, requireCommitId(request));
-        const bool committed = co_await settling;
-        co_return QJsonObject{{QStringLiteral("committed"), committed}};
-    }
-    if (op == QLatin1String(wire::kOpListenDoc))
-        co_return listen(request, false);
-    if (op == QLatin1String(wire::kOpListenQuery))
-        co_return listen(request, true);
-    if (op == QLatin1String(wire::kOpUnlisten))
-        co_return unlisten(request);
+    // A call asks who is calling once, as it begins, and is judged as that throughout: the
+    // invoker refuses it unless signed in.
     if (op == QLatin1String(wire::kOpCall)) {
+        if (!identity_->hasIdToken())
+            requireCaller();
         const QString name = requireString(request, "name");
         const QString callId = requireClientId(request, "callId", QStringLiteral("call"), cloud::CallLedger::kMaxCallIdLength);
         const cloud::MapValue data = cloud::WireCodec::decodeFields(request.value(QStringLiteral("data")));
@@ -575,6 +562,23 @@ QCoro::Task<QJsonObject> ServerConnection::dispatch(QString op, QJsonObject requ
         const cloud::MapValue answer = co_await whileAlive(this, std::move(invoking));
         co_return QJsonObject{{QStringLiteral("data"), cloud::WireCodec::encodeFields(answer)}};
     }
+    requireCaller();
+
+    if (op == QLatin1String(wire::kOpCommitStatus)) {
+        // Answered from the store, so a restart in between changes nothing; an id not seen yet
+        // is settled as not committed, and that commit is refused should it still arrive. Also
+        // a write: it takes its turn at the writer.
+        const QString uid = requireCaller();
+        auto settling = server_.writer().settleCommit(uid, requireCommitId(request));
+        const bool committed = co_await settling;
+        co_return QJsonObject{{QStringLiteral("committed"), committed}};
+    }
+    if (op == QLatin1String(wire::kOpListenDoc))
+        co_return listen(request, false);
+    if (op == QLatin1String(wire::kOpListenQuery))
+        co_return listen(request, true);
+    if (op == QLatin1String(wire::kOpUnlisten))
+        co_return unlisten(request);
     fail(kServerPlugin, codes::kInvalidArgument, QStringLiteral("Unknown op \"%1\".").arg(op.left(64)));
 }
 
