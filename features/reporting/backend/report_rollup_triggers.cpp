@@ -324,6 +324,13 @@ struct DecodedFirm {
     Links chainOf;
     Links ordersFrom;
     Links recordsOf;
+    // The rollup fields last counted from exactly these records, by period id, and the settings
+    // rates they were converted at. The marks of a burst's last writes arrive after the rebuild
+    // that already read those writes; such a period is written from here, not counted again. Any
+    // change of a record empties it; a run counting from a shared copy adds to it only what that
+    // copy's records give.
+    mutable std::map<QString, cloud::MapValue> counted;
+    mutable std::optional<ReportRollupRevenue::SettingsRates> countedAt;
 };
 
 // Per store (its location) and firm root. Per thread: a store and the triggers that read it
@@ -472,6 +479,7 @@ void decodeInto(DecodedFirm &firm, std::map<QString, T, Utf8Less> &items, const 
 {
     const QString id = path.lastSegment();
     const QString named = path.parent().lastSegment() + QLatin1Char('/') + id;
+    firm.counted.clear();
     std::optional<T> item;
     if (data)
         item = decode(id, *data);
@@ -704,7 +712,6 @@ cloud::MapValue rollupFields(const ReportingPeriod &period, const ReportingSumma
     // rate; the count says how many, so the figure is not mistaken for a frozen one.
     fields[QStringLiteral("ordersAtSettingsRate")] = cloud::Value(money.ordersAtSettingsRate);
     fields[kVersionField] = cloud::Value(kRollupVersion);
-    fields[QStringLiteral("updatedAt")] = cloud::Value(cloud::Timestamp::now());
     return fields;
 }
 
@@ -738,23 +745,68 @@ QCoro::Task<void> stageNewer(cloud::Transaction &transaction, std::shared_ptr<co
     }
 }
 
-QCoro::Task<void> writeRollups(cloud::DocumentStore store, QString root, const FirmRecords *firm, std::vector<ReportingPeriod> periods)
+// The rollup fields of each of `periods`, counted from `firm`.
+std::vector<cloud::MapValue> countRollups(const FirmRecords &firm, const std::vector<ReportingPeriod> &periods)
 {
-    const ReportRollupRevenue::Records records(firm->records);
+    const ReportRollupRevenue::Records records(firm.records);
     const QList<ReportingSummary> counts =
-        ReportingScopedAggregator::aggregateEach(firm->offers, firm->orders, QList<ReportingPeriod>(periods.begin(), periods.end()));
+        ReportingScopedAggregator::aggregateEach(firm.offers, firm.orders, QList<ReportingPeriod>(periods.begin(), periods.end()));
+    std::vector<cloud::MapValue> fields;
+    fields.reserve(periods.size());
+    for (size_t i = 0; i < periods.size(); ++i)
+        fields.push_back(rollupFields(periods[i], counts[qsizetype(i)], firm, records));
+    return fields;
+}
+
+using MarkedPeriods = std::vector<std::pair<QString, ReportingPeriod>>;
+
+// The fields of every marked period (rollup id, period), as the records of `read` give them:
+// counted again only where the records changed since they were last counted.
+std::vector<std::pair<QString, cloud::MapValue>> rollupsOf(const ReadFirm &read, const MarkedPeriods &marked)
+{
+    const DecodedFirm &decoded = *read.firm;
+    if (!decoded.countedAt || decoded.countedAt->usdRate != read.rates.usdRate || decoded.countedAt->eurRate != read.rates.eurRate) {
+        decoded.counted.clear();
+        decoded.countedAt = read.rates;
+    }
+    PeriodIds uncounted;
+    std::vector<QString> toCountIds;
+    std::vector<ReportingPeriod> toCount;
+    for (const auto &[id, period] : marked) {
+        if (!decoded.counted.count(id) && uncounted.insert(id).second) {
+            toCountIds.push_back(id);
+            toCount.push_back(period);
+        }
+    }
+    if (!toCount.empty()) {
+        std::vector<cloud::MapValue> fields = countRollups(recordsFor(read, uncounted), toCount);
+        for (size_t i = 0; i < toCount.size(); ++i)
+            decoded.counted.insert_or_assign(toCountIds[i], std::move(fields[i]));
+    }
+    std::vector<std::pair<QString, cloud::MapValue>> rollups;
+    rollups.reserve(marked.size());
+    for (const auto &[id, period] : marked)
+        rollups.emplace_back(id, decoded.counted.at(id));
+    return rollups;
+}
+
+// Writes each rollup (period id, fields) as counted from records at `sequence`.
+QCoro::Task<void> writeRollups(cloud::DocumentStore store, QString root, std::optional<qint64> sequence,
+                               std::vector<std::pair<QString, cloud::MapValue>> rollups)
+{
+    const cloud::Value updatedAt(cloud::Timestamp::now());
     // Batches stay well below the store's bound on one commit.
     constexpr size_t kPerBatch = 400;
-    for (size_t begin = 0; begin < periods.size(); begin += kPerBatch) {
+    for (size_t begin = 0; begin < rollups.size(); begin += kPerBatch) {
         auto writes = std::make_shared<RollupWrites>();
-        for (size_t i = begin; i < std::min(periods.size(), begin + kPerBatch); ++i) {
-            cloud::MapValue fields = rollupFields(periods[i], counts[qsizetype(i)], *firm, records);
-            if (firm->sequence)
-                fields[kSourceSequenceField] = *firm->sequence;
-            writes->emplace_back(store.doc(root + QStringLiteral("/report_rollups/") + ReportingPeriodResolver::rollupDocumentId(periods[i])),
-                                 std::move(fields));
+        for (size_t i = begin; i < std::min(rollups.size(), begin + kPerBatch); ++i) {
+            cloud::MapValue fields = std::move(rollups[i].second);
+            fields[QStringLiteral("updatedAt")] = updatedAt;
+            if (sequence)
+                fields[kSourceSequenceField] = *sequence;
+            writes->emplace_back(store.doc(root + QStringLiteral("/report_rollups/") + rollups[i].first), std::move(fields));
         }
-        if (!firm->sequence) {
+        if (!sequence) {
             // A store without a log to order the reads by (none that runs triggers).
             cloud::WriteBatch batch = store.batch();
             for (const auto &[rollup, fields] : *writes)
@@ -764,9 +816,9 @@ QCoro::Task<void> writeRollups(cloud::DocumentStore store, QString root, const F
             continue;
         }
         std::shared_ptr<const RollupWrites> frozen = writes;
-        const qint64 sequence = *firm->sequence;
-        QCoro::Task<void> committing = store.runTransaction<void>([frozen, sequence](cloud::Transaction &transaction) {
-            return stageNewer(transaction, frozen, sequence);
+        const qint64 readAt = *sequence;
+        QCoro::Task<void> committing = store.runTransaction<void>([frozen, readAt](cloud::Transaction &transaction) {
+            return stageNewer(transaction, frozen, readAt);
         });
         co_await committing;
     }
@@ -842,16 +894,12 @@ QCoro::Task<void> ReportRollupTriggers::rebuildMarked(cloud::DocumentStore store
         for (const auto &[id, mark] : *added)
             seen[id] = mark;
     }
-    PeriodIds ids;
-    std::vector<ReportingPeriod> periods;
+    MarkedPeriods periods;
     for (const auto &[id, mark] : seen) {
-        if (const std::optional<ReportingPeriod> period = periodOf(id)) {
-            ids.insert(id);
-            periods.push_back(*period);
-        }
+        if (const std::optional<ReportingPeriod> period = periodOf(id))
+            periods.emplace_back(id, *period);
     }
-    const FirmRecords firm = recordsFor(read, ids);
-    QCoro::Task<void> writing = writeRollups(store, root, &firm, periods);
+    QCoro::Task<void> writing = writeRollups(store, root, read.sequence, rollupsOf(read, periods));
     co_await writing;
 
     // Only the marks this rebuild saw go; a period marked again meanwhile waits for the run its
