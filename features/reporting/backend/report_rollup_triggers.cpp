@@ -136,7 +136,13 @@ std::optional<T> decoded(Decode decode)
 
 std::optional<Offer> offerOf(const QString &id, const cloud::MapValue &data)
 {
-    return decoded<Offer>([&] { return Offer::fromFirestore(id, data); });
+    std::optional<Offer> offer = decoded<Offer>([&] { return Offer::fromFirestore(id, data); });
+    // The stored instant itself, in UTC: a date in the machine's zone is converted through the
+    // system's zone rules every time it is asked for, once per offer and count. The instant is
+    // the same, so are the periods it falls in.
+    if (offer && offer->date.isValid())
+        offer->date = offer->date.toUTC();
+    return offer;
 }
 
 std::optional<Order> orderOf(const QString &id, const cloud::MapValue &data)
