@@ -734,10 +734,38 @@ PeriodIds periodsOfFirm(const DecodedFirm &firm)
 
 using RollupWrites = std::vector<std::pair<cloud::DocumentReference, cloud::MapValue>>;
 
+// The marks a rebuild saw, taken out of the firm's queue (`queue`, as read in the same
+// transaction): a period marked again meanwhile keeps its newer mark and waits for the run that
+// mark started.
+void stageCleared(cloud::Transaction &transaction, const cloud::DocumentReference &queue, const cloud::DocumentSnapshot &stored,
+                  const cloud::MapValue &seen)
+{
+    const cloud::Value now = stored.get(kPeriodsField);
+    cloud::MapValue left;
+    if (now.isMap())
+        left = now.toMap();
+    for (const auto &[id, mark] : seen) {
+        const auto found = left.find(id);
+        if (found != left.end() && found->second == mark)
+            left.erase(found);
+    }
+    if (left.empty())
+        transaction.deleteDocument(queue);
+    else
+        transaction.set(queue, queueFields(std::move(left)));
+}
+
+// The marks a rebuild covered, to be cleared with its last rollups.
+struct SeenMarks {
+    cloud::DocumentReference queue;
+    cloud::MapValue seen;
+};
+
 // Each rollup is written only over one computed from records no newer than these: two servers
 // rebuilding one firm at once never leave the older result over the newer one, whichever
-// commits last.
-QCoro::Task<void> stageNewer(cloud::Transaction &transaction, std::shared_ptr<const RollupWrites> writes, qint64 sequence)
+// commits last. With `marks`, the marks are cleared in the same commit.
+QCoro::Task<void> stageNewer(cloud::Transaction &transaction, std::shared_ptr<const RollupWrites> writes, qint64 sequence,
+                             std::shared_ptr<const SeenMarks> marks)
 {
     std::vector<bool> older;
     for (const auto &[rollup, fields] : *writes) {
@@ -745,10 +773,15 @@ QCoro::Task<void> stageNewer(cloud::Transaction &transaction, std::shared_ptr<co
         const cloud::Value storedSequence = stored.get(kSourceSequenceField);
         older.push_back(!storedSequence.isInteger() || storedSequence.toInteger() <= sequence);
     }
+    std::optional<cloud::DocumentSnapshot> queued;
+    if (marks)
+        queued = co_await transaction.get(marks->queue);
     for (size_t i = 0; i < writes->size(); ++i) {
         if (older[i])
             transaction.set((*writes)[i].first, (*writes)[i].second);
     }
+    if (marks)
+        stageCleared(transaction, marks->queue, *queued, marks->seen);
 }
 
 // The rollup fields of each of `periods`, counted from `firm`.
@@ -796,13 +829,15 @@ std::vector<std::pair<QString, cloud::MapValue>> rollupsOf(const ReadFirm &read,
     return rollups;
 }
 
-// Writes each rollup (period id, fields) as counted from records at `sequence`.
+// Writes each rollup (period id, fields) as counted from records at `sequence`, and clears the
+// marks it covered with the last of them: one commit for the usual rebuild of a few periods.
 QCoro::Task<void> writeRollups(cloud::DocumentStore store, QString root, std::optional<qint64> sequence,
-                               std::vector<std::pair<QString, cloud::MapValue>> rollups)
+                               std::vector<std::pair<QString, cloud::MapValue>> rollups, std::shared_ptr<const SeenMarks> marks)
 {
     const cloud::Value updatedAt(cloud::Timestamp::now());
     // Batches stay well below the store's bound on one commit.
     constexpr size_t kPerBatch = 400;
+    bool cleared = false;
     for (size_t begin = 0; begin < rollups.size(); begin += kPerBatch) {
         auto writes = std::make_shared<RollupWrites>();
         for (size_t i = begin; i < std::min(rollups.size(), begin + kPerBatch); ++i) {
@@ -823,11 +858,20 @@ QCoro::Task<void> writeRollups(cloud::DocumentStore store, QString root, std::op
         }
         std::shared_ptr<const RollupWrites> frozen = writes;
         const qint64 readAt = *sequence;
-        QCoro::Task<void> committing = store.runTransaction<void>([frozen, readAt](cloud::Transaction &transaction) {
-            return stageNewer(transaction, frozen, readAt);
+        const std::shared_ptr<const SeenMarks> clearing = begin + kPerBatch >= rollups.size() ? marks : nullptr;
+        QCoro::Task<void> committing = store.runTransaction<void>([frozen, readAt, clearing](cloud::Transaction &transaction) {
+            return stageNewer(transaction, frozen, readAt, clearing);
         });
         co_await committing;
+        cleared = clearing != nullptr;
     }
+    if (cleared)
+        co_return;
+    QCoro::Task<void> clearing = store.runTransaction<void>([marks](cloud::Transaction &transaction) -> QCoro::Task<void> {
+        const cloud::DocumentSnapshot stored = co_await transaction.get(marks->queue);
+        stageCleared(transaction, marks->queue, stored, marks->seen);
+    });
+    co_await clearing;
 }
 
 } // namespace
@@ -905,28 +949,10 @@ QCoro::Task<void> ReportRollupTriggers::rebuildMarked(cloud::DocumentStore store
         if (const std::optional<ReportingPeriod> period = periodOf(id))
             periods.emplace_back(id, *period);
     }
-    QCoro::Task<void> writing = writeRollups(store, root, read.sequence, rollupsOf(read, periods));
+    // Only the marks this rebuild saw go, with its rollups.
+    QCoro::Task<void> writing =
+        writeRollups(store, root, read.sequence, rollupsOf(read, periods), std::make_shared<const SeenMarks>(SeenMarks{queue, seen}));
     co_await writing;
-
-    // Only the marks this rebuild saw go; a period marked again meanwhile waits for the run its
-    // own mark started.
-    QCoro::Task<void> clearing = store.runTransaction<void>([queue, seen](cloud::Transaction &transaction) -> QCoro::Task<void> {
-        const cloud::DocumentSnapshot stored = co_await transaction.get(queue);
-        const cloud::Value now = stored.get(kPeriodsField);
-        cloud::MapValue left;
-        if (now.isMap())
-            left = now.toMap();
-        for (const auto &[id, mark] : seen) {
-            const auto found = left.find(id);
-            if (found != left.end() && found->second == mark)
-                left.erase(found);
-        }
-        if (left.empty())
-            transaction.deleteDocument(queue);
-        else
-            transaction.set(queue, queueFields(std::move(left)));
-    });
-    co_await clearing;
     qDebug().noquote() << QStringLiteral("Report rollups of %1: %2 periods rebuilt").arg(root).arg(periods.size());
 }
 
