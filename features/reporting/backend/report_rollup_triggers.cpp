@@ -40,6 +40,12 @@ constexpr qint64 kRollupVersion = 1;
 const QString kQueueCollection = QStringLiteral("report_rollup_queue");
 const QString kQueueDocument = QStringLiteral("pending");
 const QString kPeriodsField = QStringLiteral("periods");
+// Attempts of a transaction that writes a firm's queue document. Every batch of marking runs
+// writes it, a few times a second in a burst, and each rebuild clears its marks there: five
+// attempts, the store's default, often all lost the race on PostgreSQL storage, and the failed
+// rebuild waited a second and more before its retry, long after the burst's last write. The
+// pauses between attempts grow to half a second, so these outlast any burst of marks.
+constexpr int kQueueAttempts = 20;
 const QString kVersionField = QStringLiteral("rollupVersion");
 // The store's change sequence the records a rollup was computed from were at least as new as.
 const QString kSourceSequenceField = QStringLiteral("sourceSequence");
@@ -283,7 +289,7 @@ QCoro::Task<void> markPeriods(cloud::DocumentStore store, QString root, PeriodId
             periods[id] = cloud::Value(mark + 1);
         }
         transaction.set(queue, queueFields(std::move(periods)));
-    });
+    }, kQueueAttempts);
     co_await committed;
 }
 
@@ -861,7 +867,7 @@ QCoro::Task<void> writeRollups(cloud::DocumentStore store, QString root, std::op
         const std::shared_ptr<const SeenMarks> clearing = begin + kPerBatch >= rollups.size() ? marks : nullptr;
         QCoro::Task<void> committing = store.runTransaction<void>([frozen, readAt, clearing](cloud::Transaction &transaction) {
             return stageNewer(transaction, frozen, readAt, clearing);
-        });
+        }, kQueueAttempts);
         co_await committing;
         cleared = clearing != nullptr;
     }
@@ -870,7 +876,7 @@ QCoro::Task<void> writeRollups(cloud::DocumentStore store, QString root, std::op
     QCoro::Task<void> clearing = store.runTransaction<void>([marks](cloud::Transaction &transaction) -> QCoro::Task<void> {
         const cloud::DocumentSnapshot stored = co_await transaction.get(marks->queue);
         stageCleared(transaction, marks->queue, stored, marks->seen);
-    });
+    }, kQueueAttempts);
     co_await clearing;
 }
 
@@ -939,7 +945,7 @@ QCoro::Task<void> ReportRollupTriggers::rebuildMarked(cloud::DocumentStore store
                 (*added)[id] = cloud::Value(mark + 1);
             }
             transaction.set(queue, queueFields(std::move(periods)));
-        });
+        }, kQueueAttempts);
         co_await marking;
         for (const auto &[id, mark] : *added)
             seen[id] = mark;
