@@ -1,5 +1,6 @@
 #include "features/reporting/backend/report_rollup_triggers.h"
 
+#include "cloud/back_end_exception.h"
 #include "cloud/documents/collection_reference.h"
 #include "cloud/documents/document_reference.h"
 #include "cloud/documents/document_snapshot.h"
@@ -19,6 +20,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <exception>
 #include <map>
 #include <memory>
 #include <set>
@@ -40,11 +42,11 @@ constexpr qint64 kRollupVersion = 1;
 const QString kQueueCollection = QStringLiteral("report_rollup_queue");
 const QString kQueueDocument = QStringLiteral("pending");
 const QString kPeriodsField = QStringLiteral("periods");
-// Attempts of a transaction that writes a firm's queue document. Every batch of marking runs
-// writes it, a few times a second in a burst, and each rebuild clears its marks there: five
-// attempts, the store's default, often all lost the race on PostgreSQL storage, and the failed
-// rebuild waited a second and more before its retry, long after the burst's last write. The
-// pauses between attempts grow to half a second, so these outlast any burst of marks.
+// Attempts of a transaction that adds marks to a firm's queue document. Every batch of marking
+// runs writes it, many times a second in a burst, and each rebuild clears its marks there: five
+// attempts, the store's default, were often all lost on PostgreSQL storage, and the failed run
+// waited a second and more for its retry, long after the burst's last write. The pauses between
+// attempts grow to half a second.
 constexpr int kQueueAttempts = 20;
 const QString kVersionField = QStringLiteral("rollupVersion");
 // The store's change sequence the records a rollup was computed from were at least as new as.
@@ -867,7 +869,7 @@ QCoro::Task<void> writeRollups(cloud::DocumentStore store, QString root, std::op
         const std::shared_ptr<const SeenMarks> clearing = begin + kPerBatch >= rollups.size() ? marks : nullptr;
         QCoro::Task<void> committing = store.runTransaction<void>([frozen, readAt, clearing](cloud::Transaction &transaction) {
             return stageNewer(transaction, frozen, readAt, clearing);
-        }, kQueueAttempts);
+        });
         co_await committing;
         cleared = clearing != nullptr;
     }
@@ -876,7 +878,7 @@ QCoro::Task<void> writeRollups(cloud::DocumentStore store, QString root, std::op
     QCoro::Task<void> clearing = store.runTransaction<void>([marks](cloud::Transaction &transaction) -> QCoro::Task<void> {
         const cloud::DocumentSnapshot stored = co_await transaction.get(marks->queue);
         stageCleared(transaction, marks->queue, stored, marks->seen);
-    }, kQueueAttempts);
+    });
     co_await clearing;
 }
 
@@ -956,9 +958,30 @@ QCoro::Task<void> ReportRollupTriggers::rebuildMarked(cloud::DocumentStore store
             periods.emplace_back(id, *period);
     }
     // Only the marks this rebuild saw go, with its rollups.
-    QCoro::Task<void> writing =
-        writeRollups(store, root, read.sequence, rollupsOf(read, periods), std::make_shared<const SeenMarks>(SeenMarks{queue, seen}));
-    co_await writing;
+    std::exception_ptr lost;
+    try {
+        QCoro::Task<void> writing =
+            writeRollups(store, root, read.sequence, rollupsOf(read, periods), std::make_shared<const SeenMarks>(SeenMarks{queue, seen}));
+        co_await writing;
+    } catch (const cloud::BackEndException &e) {
+        if (e.code() != QLatin1String(cloud::codes::kAborted))
+            throw;
+        lost = std::current_exception();
+    }
+    if (lost) {
+        // Lost to writes of the queue document meanwhile (marks of a burst, many a second): each
+        // of them started a run of this trigger, which finds these marks where they were and
+        // rebuilds them (from the counts kept, where no record changed). Waiting for this run's
+        // retry instead would hold the rollups back by a second and more after the last write.
+        // Only a queue that no one wrote meanwhile has no such run: then this one fails.
+        QCoro::Task<cloud::DocumentSnapshot> reading = queue.get();
+        const cloud::DocumentSnapshot now = co_await reading;
+        const cloud::Value left = now.get(kPeriodsField);
+        if (now.exists() && left.isMap() && left.toMap() == seen)
+            std::rethrow_exception(lost);
+        qDebug().noquote() << QStringLiteral("Report rollups of %1: marks written meanwhile; their run rebuilds").arg(root);
+        co_return;
+    }
     qDebug().noquote() << QStringLiteral("Report rollups of %1: %2 periods rebuilt").arg(root).arg(periods.size());
 }
 
