@@ -1,5 +1,6 @@
 #include "features/reporting/backend/report_rollup_triggers.h"
 
+#include "cloud/back_end_exception.h"
 #include "cloud/documents/collection_reference.h"
 #include "cloud/documents/document_reference.h"
 #include "cloud/documents/document_snapshot.h"
@@ -19,6 +20,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <exception>
 #include <map>
 #include <memory>
 #include <set>
@@ -40,6 +42,12 @@ constexpr qint64 kRollupVersion = 1;
 const QString kQueueCollection = QStringLiteral("report_rollup_queue");
 const QString kQueueDocument = QStringLiteral("pending");
 const QString kPeriodsField = QStringLiteral("periods");
+// Attempts of a transaction that adds marks to a firm's queue document. Every batch of marking
+// runs writes it, many times a second in a burst, and each rebuild clears its marks there: five
+// attempts, the store's default, were often all lost on PostgreSQL storage, and the failed run
+// waited a second and more for its retry, long after the burst's last write. The pauses between
+// attempts grow to half a second.
+constexpr int kQueueAttempts = 20;
 const QString kVersionField = QStringLiteral("rollupVersion");
 // The store's change sequence the records a rollup was computed from were at least as new as.
 const QString kSourceSequenceField = QStringLiteral("sourceSequence");
@@ -136,7 +144,13 @@ std::optional<T> decoded(Decode decode)
 
 std::optional<Offer> offerOf(const QString &id, const cloud::MapValue &data)
 {
-    return decoded<Offer>([&] { return Offer::fromFirestore(id, data); });
+    std::optional<Offer> offer = decoded<Offer>([&] { return Offer::fromFirestore(id, data); });
+    // The stored instant itself, in UTC: a date in the machine's zone is converted through the
+    // system's zone rules every time it is asked for, once per offer and count. The instant is
+    // the same, so are the periods it falls in.
+    if (offer && offer->date.isValid())
+        offer->date = offer->date.toUTC();
+    return offer;
 }
 
 std::optional<Order> orderOf(const QString &id, const cloud::MapValue &data)
@@ -277,7 +291,7 @@ QCoro::Task<void> markPeriods(cloud::DocumentStore store, QString root, PeriodId
             periods[id] = cloud::Value(mark + 1);
         }
         transaction.set(queue, queueFields(std::move(periods)));
-    });
+    }, kQueueAttempts);
     co_await committed;
 }
 
@@ -324,6 +338,13 @@ struct DecodedFirm {
     Links chainOf;
     Links ordersFrom;
     Links recordsOf;
+    // The rollup fields last counted from exactly these records, by period id, and the settings
+    // rates they were converted at. The marks of a burst's last writes arrive after the rebuild
+    // that already read those writes; such a period is written from here, not counted again. Any
+    // change of a record empties it; a run counting from a shared copy adds to it only what that
+    // copy's records give.
+    mutable std::map<QString, cloud::MapValue> counted;
+    mutable std::optional<ReportRollupRevenue::SettingsRates> countedAt;
 };
 
 // Per store (its location) and firm root. Per thread: a store and the triggers that read it
@@ -472,6 +493,7 @@ void decodeInto(DecodedFirm &firm, std::map<QString, T, Utf8Less> &items, const 
 {
     const QString id = path.lastSegment();
     const QString named = path.parent().lastSegment() + QLatin1Char('/') + id;
+    firm.counted.clear();
     std::optional<T> item;
     if (data)
         item = decode(id, *data);
@@ -704,7 +726,6 @@ cloud::MapValue rollupFields(const ReportingPeriod &period, const ReportingSumma
     // rate; the count says how many, so the figure is not mistaken for a frozen one.
     fields[QStringLiteral("ordersAtSettingsRate")] = cloud::Value(money.ordersAtSettingsRate);
     fields[kVersionField] = cloud::Value(kRollupVersion);
-    fields[QStringLiteral("updatedAt")] = cloud::Value(cloud::Timestamp::now());
     return fields;
 }
 
@@ -721,10 +742,38 @@ PeriodIds periodsOfFirm(const DecodedFirm &firm)
 
 using RollupWrites = std::vector<std::pair<cloud::DocumentReference, cloud::MapValue>>;
 
+// The marks a rebuild saw, taken out of the firm's queue (`queue`, as read in the same
+// transaction): a period marked again meanwhile keeps its newer mark and waits for the run that
+// mark started.
+void stageCleared(cloud::Transaction &transaction, const cloud::DocumentReference &queue, const cloud::DocumentSnapshot &stored,
+                  const cloud::MapValue &seen)
+{
+    const cloud::Value now = stored.get(kPeriodsField);
+    cloud::MapValue left;
+    if (now.isMap())
+        left = now.toMap();
+    for (const auto &[id, mark] : seen) {
+        const auto found = left.find(id);
+        if (found != left.end() && found->second == mark)
+            left.erase(found);
+    }
+    if (left.empty())
+        transaction.deleteDocument(queue);
+    else
+        transaction.set(queue, queueFields(std::move(left)));
+}
+
+// The marks a rebuild covered, to be cleared with its last rollups.
+struct SeenMarks {
+    cloud::DocumentReference queue;
+    cloud::MapValue seen;
+};
+
 // Each rollup is written only over one computed from records no newer than these: two servers
 // rebuilding one firm at once never leave the older result over the newer one, whichever
-// commits last.
-QCoro::Task<void> stageNewer(cloud::Transaction &transaction, std::shared_ptr<const RollupWrites> writes, qint64 sequence)
+// commits last. With `marks`, the marks are cleared in the same commit.
+QCoro::Task<void> stageNewer(cloud::Transaction &transaction, std::shared_ptr<const RollupWrites> writes, qint64 sequence,
+                             std::shared_ptr<const SeenMarks> marks)
 {
     std::vector<bool> older;
     for (const auto &[rollup, fields] : *writes) {
@@ -732,29 +781,81 @@ QCoro::Task<void> stageNewer(cloud::Transaction &transaction, std::shared_ptr<co
         const cloud::Value storedSequence = stored.get(kSourceSequenceField);
         older.push_back(!storedSequence.isInteger() || storedSequence.toInteger() <= sequence);
     }
+    std::optional<cloud::DocumentSnapshot> queued;
+    if (marks)
+        queued = co_await transaction.get(marks->queue);
     for (size_t i = 0; i < writes->size(); ++i) {
         if (older[i])
             transaction.set((*writes)[i].first, (*writes)[i].second);
     }
+    if (marks)
+        stageCleared(transaction, marks->queue, *queued, marks->seen);
 }
 
-QCoro::Task<void> writeRollups(cloud::DocumentStore store, QString root, const FirmRecords *firm, std::vector<ReportingPeriod> periods)
+// The rollup fields of each of `periods`, counted from `firm`.
+std::vector<cloud::MapValue> countRollups(const FirmRecords &firm, const std::vector<ReportingPeriod> &periods)
 {
-    const ReportRollupRevenue::Records records(firm->records);
+    const ReportRollupRevenue::Records records(firm.records);
     const QList<ReportingSummary> counts =
-        ReportingScopedAggregator::aggregateEach(firm->offers, firm->orders, QList<ReportingPeriod>(periods.begin(), periods.end()));
+        ReportingScopedAggregator::aggregateEach(firm.offers, firm.orders, QList<ReportingPeriod>(periods.begin(), periods.end()));
+    std::vector<cloud::MapValue> fields;
+    fields.reserve(periods.size());
+    for (size_t i = 0; i < periods.size(); ++i)
+        fields.push_back(rollupFields(periods[i], counts[qsizetype(i)], firm, records));
+    return fields;
+}
+
+using MarkedPeriods = std::vector<std::pair<QString, ReportingPeriod>>;
+
+// The fields of every marked period (rollup id, period), as the records of `read` give them:
+// counted again only where the records changed since they were last counted.
+std::vector<std::pair<QString, cloud::MapValue>> rollupsOf(const ReadFirm &read, const MarkedPeriods &marked)
+{
+    const DecodedFirm &decoded = *read.firm;
+    if (!decoded.countedAt || decoded.countedAt->usdRate != read.rates.usdRate || decoded.countedAt->eurRate != read.rates.eurRate) {
+        decoded.counted.clear();
+        decoded.countedAt = read.rates;
+    }
+    PeriodIds uncounted;
+    std::vector<QString> toCountIds;
+    std::vector<ReportingPeriod> toCount;
+    for (const auto &[id, period] : marked) {
+        if (!decoded.counted.count(id) && uncounted.insert(id).second) {
+            toCountIds.push_back(id);
+            toCount.push_back(period);
+        }
+    }
+    if (!toCount.empty()) {
+        std::vector<cloud::MapValue> fields = countRollups(recordsFor(read, uncounted), toCount);
+        for (size_t i = 0; i < toCount.size(); ++i)
+            decoded.counted.insert_or_assign(toCountIds[i], std::move(fields[i]));
+    }
+    std::vector<std::pair<QString, cloud::MapValue>> rollups;
+    rollups.reserve(marked.size());
+    for (const auto &[id, period] : marked)
+        rollups.emplace_back(id, decoded.counted.at(id));
+    return rollups;
+}
+
+// Writes each rollup (period id, fields) as counted from records at `sequence`, and clears the
+// marks it covered with the last of them: one commit for the usual rebuild of a few periods.
+QCoro::Task<void> writeRollups(cloud::DocumentStore store, QString root, std::optional<qint64> sequence,
+                               std::vector<std::pair<QString, cloud::MapValue>> rollups, std::shared_ptr<const SeenMarks> marks)
+{
+    const cloud::Value updatedAt(cloud::Timestamp::now());
     // Batches stay well below the store's bound on one commit.
     constexpr size_t kPerBatch = 400;
-    for (size_t begin = 0; begin < periods.size(); begin += kPerBatch) {
+    bool cleared = false;
+    for (size_t begin = 0; begin < rollups.size(); begin += kPerBatch) {
         auto writes = std::make_shared<RollupWrites>();
-        for (size_t i = begin; i < std::min(periods.size(), begin + kPerBatch); ++i) {
-            cloud::MapValue fields = rollupFields(periods[i], counts[qsizetype(i)], *firm, records);
-            if (firm->sequence)
-                fields[kSourceSequenceField] = *firm->sequence;
-            writes->emplace_back(store.doc(root + QStringLiteral("/report_rollups/") + ReportingPeriodResolver::rollupDocumentId(periods[i])),
-                                 std::move(fields));
+        for (size_t i = begin; i < std::min(rollups.size(), begin + kPerBatch); ++i) {
+            cloud::MapValue fields = std::move(rollups[i].second);
+            fields[QStringLiteral("updatedAt")] = updatedAt;
+            if (sequence)
+                fields[kSourceSequenceField] = *sequence;
+            writes->emplace_back(store.doc(root + QStringLiteral("/report_rollups/") + rollups[i].first), std::move(fields));
         }
-        if (!firm->sequence) {
+        if (!sequence) {
             // A store without a log to order the reads by (none that runs triggers).
             cloud::WriteBatch batch = store.batch();
             for (const auto &[rollup, fields] : *writes)
@@ -764,12 +865,21 @@ QCoro::Task<void> writeRollups(cloud::DocumentStore store, QString root, const F
             continue;
         }
         std::shared_ptr<const RollupWrites> frozen = writes;
-        const qint64 sequence = *firm->sequence;
-        QCoro::Task<void> committing = store.runTransaction<void>([frozen, sequence](cloud::Transaction &transaction) {
-            return stageNewer(transaction, frozen, sequence);
+        const qint64 readAt = *sequence;
+        const std::shared_ptr<const SeenMarks> clearing = begin + kPerBatch >= rollups.size() ? marks : nullptr;
+        QCoro::Task<void> committing = store.runTransaction<void>([frozen, readAt, clearing](cloud::Transaction &transaction) {
+            return stageNewer(transaction, frozen, readAt, clearing);
         });
         co_await committing;
+        cleared = clearing != nullptr;
     }
+    if (cleared)
+        co_return;
+    QCoro::Task<void> clearing = store.runTransaction<void>([marks](cloud::Transaction &transaction) -> QCoro::Task<void> {
+        const cloud::DocumentSnapshot stored = co_await transaction.get(marks->queue);
+        stageCleared(transaction, marks->queue, stored, marks->seen);
+    });
+    co_await clearing;
 }
 
 } // namespace
@@ -837,42 +947,41 @@ QCoro::Task<void> ReportRollupTriggers::rebuildMarked(cloud::DocumentStore store
                 (*added)[id] = cloud::Value(mark + 1);
             }
             transaction.set(queue, queueFields(std::move(periods)));
-        });
+        }, kQueueAttempts);
         co_await marking;
         for (const auto &[id, mark] : *added)
             seen[id] = mark;
     }
-    PeriodIds ids;
-    std::vector<ReportingPeriod> periods;
+    MarkedPeriods periods;
     for (const auto &[id, mark] : seen) {
-        if (const std::optional<ReportingPeriod> period = periodOf(id)) {
-            ids.insert(id);
-            periods.push_back(*period);
-        }
+        if (const std::optional<ReportingPeriod> period = periodOf(id))
+            periods.emplace_back(id, *period);
     }
-    const FirmRecords firm = recordsFor(read, ids);
-    QCoro::Task<void> writing = writeRollups(store, root, &firm, periods);
-    co_await writing;
-
-    // Only the marks this rebuild saw go; a period marked again meanwhile waits for the run its
-    // own mark started.
-    QCoro::Task<void> clearing = store.runTransaction<void>([queue, seen](cloud::Transaction &transaction) -> QCoro::Task<void> {
-        const cloud::DocumentSnapshot stored = co_await transaction.get(queue);
-        const cloud::Value now = stored.get(kPeriodsField);
-        cloud::MapValue left;
-        if (now.isMap())
-            left = now.toMap();
-        for (const auto &[id, mark] : seen) {
-            const auto found = left.find(id);
-            if (found != left.end() && found->second == mark)
-                left.erase(found);
-        }
-        if (left.empty())
-            transaction.deleteDocument(queue);
-        else
-            transaction.set(queue, queueFields(std::move(left)));
-    });
-    co_await clearing;
+    // Only the marks this rebuild saw go, with its rollups.
+    std::exception_ptr lost;
+    try {
+        QCoro::Task<void> writing =
+            writeRollups(store, root, read.sequence, rollupsOf(read, periods), std::make_shared<const SeenMarks>(SeenMarks{queue, seen}));
+        co_await writing;
+    } catch (const cloud::BackEndException &e) {
+        if (e.code() != QLatin1String(cloud::codes::kAborted))
+            throw;
+        lost = std::current_exception();
+    }
+    if (lost) {
+        // Lost to writes of the queue document meanwhile (marks of a burst, many a second): each
+        // of them started a run of this trigger, which finds these marks where they were and
+        // rebuilds them (from the counts kept, where no record changed). Waiting for this run's
+        // retry instead would hold the rollups back by a second and more after the last write.
+        // Only a queue that no one wrote meanwhile has no such run: then this one fails.
+        QCoro::Task<cloud::DocumentSnapshot> reading = queue.get();
+        const cloud::DocumentSnapshot now = co_await reading;
+        const cloud::Value left = now.get(kPeriodsField);
+        if (now.exists() && left.isMap() && left.toMap() == seen)
+            std::rethrow_exception(lost);
+        qDebug().noquote() << QStringLiteral("Report rollups of %1: marks written meanwhile; their run rebuilds").arg(root);
+        co_return;
+    }
     qDebug().noquote() << QStringLiteral("Report rollups of %1: %2 periods rebuilt").arg(root).arg(periods.size());
 }
 

@@ -485,6 +485,13 @@ TEST_F(ReportRollupTriggerTest, RollupsEqualAFullAggregationOverRandomHistories)
         settle();
         check(QStringLiteral("wave %1").arg(wave).toUtf8().constData());
     }
+
+    // A new rate alone, every period's figures counted and kept since the last wave: those of the
+    // orders priced at the settings' rate are counted again at the new one.
+    rates = {rates.usdRate + 1, rates.eurRate + 2};
+    putRates();
+    settle();
+    check("a new rate alone");
 }
 
 // Rollup id -> its stored fields but the moment of writing and the store's change sequence it
