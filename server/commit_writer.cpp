@@ -74,6 +74,13 @@ struct CommitWriter::SettleJob {
     QPromise<SettleOutcome> promise;
 };
 
+struct CommitWriter::WorkJob {
+    std::vector<qint64> finished;
+    std::vector<qint64> postponed;
+    // What the engine threw; none when the outbox was kept.
+    QPromise<std::exception_ptr> promise;
+};
+
 // A group (or a settlement) whose COMMIT returned, with how each of its commits ended, until the
 // log's flush lets it be answered.
 struct CommitWriter::Applied {
@@ -176,6 +183,19 @@ QCoro::Task<bool> CommitWriter::settleCommit(QString account, QString commitId)
     co_return outcome.committed;
 }
 
+QCoro::Task<void> CommitWriter::keepWork(std::vector<qint64> finished, std::vector<qint64> postponed)
+{
+    auto job = std::make_shared<WorkJob>();
+    job->finished = std::move(finished);
+    job->postponed = std::move(postponed);
+    QFuture<std::exception_ptr> future = job->promise.future();
+    job->promise.start();
+    enqueue(std::move(job));
+    const std::exception_ptr failure = co_await future;
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 void CommitWriter::run()
 {
     // Whether the handle wrote since it last let go of its page cache.
@@ -203,9 +223,14 @@ void CommitWriter::run()
             jobs.swap(queue_);
         }
         std::vector<std::shared_ptr<CommitJob>> group;
+        std::vector<std::shared_ptr<WorkJob>> work;
         for (Job &job : jobs) {
             if (auto *commit = std::get_if<std::shared_ptr<CommitJob>>(&job)) {
                 group.push_back(std::move(*commit));
+                continue;
+            }
+            if (auto *bookkeeping = std::get_if<std::shared_ptr<WorkJob>>(&job)) {
+                work.push_back(std::move(*bookkeeping));
                 continue;
             }
             // A settlement takes its turn after the commits handed over before it: a client
@@ -214,6 +239,7 @@ void CommitWriter::run()
             settle(std::get<std::shared_ptr<SettleJob>>(std::move(job)));
         }
         applyGroup(group);
+        keep(work);
     }
 }
 
@@ -247,6 +273,36 @@ void CommitWriter::settle(const std::shared_ptr<SettleJob> &job)
         flushAfter(std::move(applied));
     else
         answer({&applied, 1});
+}
+
+void CommitWriter::keep(std::vector<std::shared_ptr<WorkJob>> &jobs)
+{
+    if (jobs.empty())
+        return;
+    std::exception_ptr failure;
+    if (broken_) {
+        failure = unflushed();
+    } else {
+        // One transaction for every run that finished meanwhile.
+        std::vector<qint64> finished;
+        for (const auto &job : jobs)
+            finished.insert(finished.end(), job->finished.begin(), job->finished.end());
+        try {
+            if (!finished.empty())
+                engine_->finishWork(finished);
+            for (const auto &job : jobs) {
+                for (const qint64 id : job->postponed)
+                    engine_->postponeWork(id);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    for (const auto &job : jobs) {
+        job->promise.addResult(failure);
+        job->promise.finish();
+    }
+    jobs.clear();
 }
 
 void CommitWriter::applyGroup(std::vector<std::shared_ptr<CommitJob>> &group)

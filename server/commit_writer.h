@@ -52,6 +52,12 @@ public:
     QCoro::Task<cloud::DocumentEngine::CommitOutcome> commit(cloud::DocumentEngine::CommitRequest request);
     // DocumentEngine::settleCommit, in its turn between the groups: it writes as well.
     QCoro::Task<bool> settleCommit(QString account, QString commitId);
+    // DocumentEngine::finishWork and postponeWork, after the group it came in with, together
+    // with the others that came in with it: the outbox's bookkeeping of the trigger runs, which
+    // on a handle of its own would wait for this thread's write lock (and this thread for its).
+    // Not held for a flush: an entry whose end a crash took back only runs again, as every run
+    // may. Resumes the awaiting coroutine on its own thread; throws what the engine threw.
+    QCoro::Task<void> keepWork(std::vector<qint64> finished, std::vector<qint64> postponed);
 
     // Groups (settlements included) whose COMMIT another handle may have read, and groups known
     // to be on disk. Both stay 0 where each COMMIT is durable by itself. Any thread.
@@ -72,14 +78,16 @@ public:
 private:
     struct CommitJob;
     struct SettleJob;
+    struct WorkJob;
     struct Applied;
     class Handover;
-    using Job = std::variant<std::shared_ptr<CommitJob>, std::shared_ptr<SettleJob>>;
+    using Job = std::variant<std::shared_ptr<CommitJob>, std::shared_ptr<SettleJob>, std::shared_ptr<WorkJob>>;
 
     void enqueue(Job job);
     void run();
     void applyGroup(std::vector<std::shared_ptr<CommitJob>> &group);
     void settle(const std::shared_ptr<SettleJob> &job);
+    void keep(std::vector<std::shared_ptr<WorkJob>> &jobs);
     void flushAfter(Applied applied);
     void flushing();
     void answer(std::span<Applied> batch);

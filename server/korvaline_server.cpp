@@ -228,11 +228,21 @@ void KorvalineServer::start()
     } catch (const cloud::BackEndException &e) {
         throw std::runtime_error(e.message().toStdString());
     }
-    // The runs' writes take their turn at the writer. What this handle still commits itself is
-    // the outbox's bookkeeping (a run finished or failed once more): it need not wait for the
-    // disk, as an entry whose end was lost in a crash only runs again, and every run may.
+    // The runs' writes take their turn at the writer. The outbox's bookkeeping (a run finished or
+    // failed once more) need not wait for the disk, as an entry whose end was lost in a crash only
+    // runs again, and every run may.
     outboxStore_->setCommitter(committer());
     outboxStore_->engine().deferLogFlush();
+    // A store file takes one writer at a time: on this handle the bookkeeping would wait, asleep,
+    // for the writer's lock (and this thread with it, the fan-outs that let the answers go
+    // included), and the writer for this handle's. So the writer keeps it too, after its groups.
+    // A store that leases its runs to servers keeps them on the handle that leased them.
+    if (outboxStore_->engine().workLeaseMs() <= 0) {
+        CommitWriter *writer = writer_.get();
+        outboxStore_->setWorkKeeper([writer](std::vector<qint64> finished, std::vector<qint64> postponed) {
+            return writer->keepWork(std::move(finished), std::move(postponed));
+        });
+    }
     triggers_->sweep(outboxStore_);
 
     if (settings_.networkThreads <= 1) {

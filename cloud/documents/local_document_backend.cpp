@@ -358,6 +358,21 @@ QCoro::Task<> LocalDocumentBackend::commit(std::vector<Mutation> mutations)
     finishCommit(*prepared, outcome.result);
 }
 
+QCoro::Task<void> LocalDocumentBackend::keepWork(std::vector<qint64> finished, std::vector<qint64> postponed)
+{
+    if (workKeeper_) {
+        // This handle outlives the wait, as for a commit.
+        const std::shared_ptr<LocalDocumentBackend> self = shared_from_this();
+        QCoro::Task<void> keeping = workKeeper_(std::move(finished), std::move(postponed));
+        co_await keeping;
+        co_return;
+    }
+    if (!finished.empty())
+        engine_->finishWork(finished);
+    for (const qint64 id : postponed)
+        engine_->postponeWork(id);
+}
+
 int LocalDocumentBackend::watchDocument(const ResourcePath &path, DocumentCallback onNext, ErrorCallback onError)
 {
     return hub_->watchDocument(path, std::move(onNext), std::move(onError));

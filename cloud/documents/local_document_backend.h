@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace cloud {
 
@@ -103,6 +104,16 @@ public:
     using Committer = std::function<QCoro::Task<DocumentEngine::CommitOutcome>(DocumentEngine::CommitRequest)>;
     void setCommitter(Committer committer);
 
+    // The outbox's bookkeeping of the trigger runs this handle's store holds: the entries of runs
+    // that finished leave it, those of runs that failed count one more attempt. Through the work
+    // keeper where the host set one, else on the engine at once.
+    QCoro::Task<void> keepWork(std::vector<qint64> finished, std::vector<qint64> postponed);
+    // Where a host applies that bookkeeping: the server's writer, in its turn, so the thread the
+    // runs go on never waits for the store's write lock while the writer holds it. It resumes
+    // the awaiting coroutine on the thread that awaited, and throws what the engine threw.
+    using WorkKeeper = std::function<QCoro::Task<void>(std::vector<qint64> finished, std::vector<qint64> postponed)>;
+    void setWorkKeeper(WorkKeeper keeper) { workKeeper_ = std::move(keeper); }
+
 private:
     std::unique_ptr<DocumentEngine> engine_;
     std::shared_ptr<IdentitySource> identity_;
@@ -111,6 +122,7 @@ private:
     std::shared_ptr<TriggerRegistry> triggers_;
     std::shared_ptr<LocalDocumentBackend> privileged_;
     Committer committer_;
+    WorkKeeper workKeeper_;
 };
 
 } // namespace cloud

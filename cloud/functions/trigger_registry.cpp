@@ -353,55 +353,51 @@ QCoro::Task<void> TriggerRegistry::drain(QString name)
             failure = co_await runBatch(std::move(batch), std::move(events));
         else
             failure = co_await runOne(std::move(handler), std::move(events.front()));
-        // The runs of a batch that succeeded leave the outbox together, store by store.
-        bool outboxDone = false;
-        if (!failure && runs.size() > 1) {
-            std::map<LocalDocumentBackend *, std::vector<qint64>> finished;
-            for (const Run &run : runs) {
-                const std::vector<qint64> ids = entriesOf(run);
-                std::vector<qint64> &into = finished[run.store.get()];
-                into.insert(into.end(), ids.begin(), ids.end());
+        // The runs' entries leave the outbox (or count one more attempt) together, store by store:
+        // one write for a batch. Where that fails, each run tries again on its own.
+        std::map<LocalDocumentBackend *, std::vector<const Run *>> byStore;
+        for (const Run &run : runs)
+            byStore[run.store.get()].push_back(&run);
+        for (const auto &entry : byStore) {
+            const std::vector<const Run *> &ofStore = entry.second;
+            std::vector<qint64> ids;
+            for (const Run *run : ofStore) {
+                const std::vector<qint64> own = entriesOf(*run);
+                ids.insert(ids.end(), own.begin(), own.end());
             }
-            outboxDone = true;
-            for (const auto &[store, ids] : finished)
-                outboxDone = finishEntries(*store, ids, runs.front().entry.trigger) && outboxDone;
+            QCoro::Task<std::optional<QString>> keeping = keepOutbox(ofStore.front()->store, std::move(ids), failure.has_value());
+            const std::optional<QString> unkept = co_await keeping;
+            if (!unkept)
+                continue;
+            if (ofStore.size() > 1) {
+                qDebug().noquote() << QStringLiteral("Trigger %1: the outbox could not be updated for %2 runs at once: %3").arg(name).arg(ofStore.size()).arg(*unkept);
+                for (const Run *run : ofStore) {
+                    QCoro::Task<std::optional<QString>> again = keepOutbox(run->store, entriesOf(*run), failure.has_value());
+                    const std::optional<QString> unkeptAgain = co_await again;
+                    if (unkeptAgain)
+                        outboxNotUpdated(*run, *unkeptAgain);
+                }
+            } else {
+                outboxNotUpdated(*ofStore.front(), *unkept);
+            }
         }
         for (Run &run : runs)
-            settle(std::move(run), failure, outboxDone);
+            settle(std::move(run), failure);
     }
 }
 
-bool TriggerRegistry::finishEntries(LocalDocumentBackend &store, const std::vector<qint64> &ids, const QString &name)
+void TriggerRegistry::outboxNotUpdated(const Run &run, const QString &why)
 {
-    try {
-        store.engine().finishWork(ids);
-        return true;
-    } catch (const BackEndException &e) {
-        // The entries stay as they were: each run's settling tries again on its own.
-        qDebug().noquote() << QStringLiteral("Trigger %1: %2 finished runs could not leave the outbox: %3").arg(name).arg(ids.size()).arg(e.message());
-        return false;
-    }
+    // The entry stays as it was: the run is repeated, at the latest at the next start.
+    qDebug().noquote() << QStringLiteral("Trigger %1 on %2: the outbox could not be updated: %3").arg(run.entry.trigger, run.entry.path.toString(), why);
 }
 
-void TriggerRegistry::settle(Run run, const std::optional<QString> &failure, bool outboxDone)
+void TriggerRegistry::settle(Run run, const std::optional<QString> &failure)
 {
     const QString name = run.entry.trigger;
     const QString path = run.entry.path.toString();
     const QString database = run.store->location();
     const std::vector<qint64> ids = entriesOf(run);
-    DocumentEngine &engine = run.store->engine();
-    try {
-        if (!failure) {
-            if (!outboxDone)
-                engine.finishWork(ids);
-        } else {
-            for (const qint64 id : ids)
-                engine.postponeWork(id);
-        }
-    } catch (const BackEndException &e) {
-        // The entry stays as it was: the run is repeated, at the latest at the next start.
-        qDebug().noquote() << QStringLiteral("Trigger %1 on %2: the outbox could not be updated: %3").arg(name, path, e.message());
-    }
     if (!failure) {
         {
             QMutexLocker lock(&mutex_);
@@ -475,6 +471,18 @@ QCoro::Task<std::optional<QString>> guarded(Work work)
 }
 
 } // namespace
+
+QCoro::Task<std::optional<QString>> TriggerRegistry::keepOutbox(std::shared_ptr<LocalDocumentBackend> store, std::vector<qint64> ids, bool failed)
+{
+    std::optional<QString> unkept;
+    try {
+        QCoro::Task<void> keeping = failed ? store->keepWork({}, std::move(ids)) : store->keepWork(std::move(ids), {});
+        co_await keeping;
+    } catch (const BackEndException &e) {
+        unkept = e.message();
+    }
+    co_return unkept;
+}
 
 QCoro::Task<std::optional<QString>> TriggerRegistry::runOne(Handler handler, TriggerEvent event)
 {

@@ -192,9 +192,11 @@ private:
     static QCoro::Task<std::optional<QString>> runOne(Handler handler, TriggerEvent event);
     static QCoro::Task<std::optional<QString>> runBatch(BatchHandler handler, std::vector<TriggerEvent> events);
     void storeEntry(const QString &name, Entry entry);
-    void settle(Run run, const std::optional<QString> &failure, bool outboxDone = false);
-    // Whether the entries left the outbox.
-    bool finishEntries(LocalDocumentBackend &store, const std::vector<qint64> &ids, const QString &name);
+    void settle(Run run, const std::optional<QString> &failure);
+    // The entries `ids` leave `store`'s outbox, or count one more attempt where their run
+    // `failed`; what kept them there, none when they were kept.
+    static QCoro::Task<std::optional<QString>> keepOutbox(std::shared_ptr<LocalDocumentBackend> store, std::vector<qint64> ids, bool failed);
+    static void outboxNotUpdated(const Run &run, const QString &why);
     void finishRun();
 
     std::shared_ptr<SecretBox> secretsForRuns() const;

@@ -163,6 +163,36 @@ bool stored(const QString &file, int number)
     return found;
 }
 
+QCoro::Task<void> keepAndNote(CommitWriter &writer, std::vector<qint64> finished, std::vector<qint64> postponed, int &answered, QString &failure)
+{
+    try {
+        auto keeping = writer.keepWork(std::move(finished), std::move(postponed));
+        co_await keeping;
+    } catch (const cloud::BackEndException &e) {
+        failure = e.code();
+    }
+    ++answered;
+}
+
+// Runs of a trigger left in the store's outbox by commits made beside the writer.
+std::vector<qint64> queuedRuns(const QString &file, int count)
+{
+    cloud::SqliteDocumentEngine engine(file);
+    std::vector<qint64> ids;
+    for (int i = 0; i < count; ++i) {
+        const auto enqueueing = [](cloud::DocumentEngine::CommitView &view) {
+            cloud::DocumentEngine::OutboxEntry entry;
+            entry.trigger = QStringLiteral("count");
+            entry.path = view.writes().front().path;
+            entry.after = view.writes().front().after->fields;
+            view.enqueue(entry);
+        };
+        cloud::DocumentEngine::CommitRequest request = numbered(100 + i);
+        ids.push_back(engine.commit(request.mutations, request.caller, enqueueing).outbox.front().id);
+    }
+    return ids;
+}
+
 // A writer on a store of its own whose every flush waits for the test's word.
 class CommitWriterFlushTest : public ::testing::Test {
 protected:
@@ -272,4 +302,37 @@ TEST_F(CommitWriterFlushTest, AFailedFlushFailsItsGroupAndEveryLaterOne)
         EXPECT_EQ(flushes->entered(), 1);
     }
     EXPECT_FALSE(stored(file, 2));
+}
+
+// The outbox's bookkeeping of the trigger runs takes its turn at the writer, and is answered on
+// the thread that handed it over without waiting for a flush: an entry whose end a crash took
+// back only runs again. Once a flush has failed it is refused like every write.
+TEST_F(CommitWriterFlushTest, TheOutboxsBookkeepingIsAppliedInTurnWithoutWaitingForAFlush)
+{
+    const std::vector<qint64> ids = queuedRuns(file, 3);
+    {
+        const std::unique_ptr<CommitWriter> opened = openWriter();
+        CommitWriter &writer = *opened;
+        commitAndNote(writer, 1, answers);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return flushes->entered() == 1; }));
+
+        int kept = 0;
+        QString failure;
+        keepAndNote(writer, {ids[0], ids[2]}, {ids[1]}, kept, failure);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return kept == 1; }));
+        EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+        EXPECT_EQ(answers.count.load(), 0);
+        std::vector<cloud::DocumentEngine::OutboxEntry> pending = cloud::SqliteDocumentEngine(file).pendingWork();
+        ASSERT_EQ(pending.size(), 1u);
+        EXPECT_EQ(pending[0].id, ids[1]);
+        EXPECT_EQ(pending[0].attempts, 1);
+
+        flushes->allow(1, true);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return answers.count == 1; }));
+        EXPECT_TRUE(answers.list[0].failed);
+        keepAndNote(writer, {ids[1]}, {}, kept, failure);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return kept == 2; }));
+        EXPECT_EQ(failure, QString::fromLatin1(cloud::codes::kUnavailable));
+    }
+    EXPECT_EQ(cloud::SqliteDocumentEngine(file).pendingWork().size(), 1u);
 }
