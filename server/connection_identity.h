@@ -60,19 +60,23 @@ private:
     QString idToken_;
 };
 
-// The caller of one request that reads many times (a callable's run), as the connection's
-// identity found it when the request began: its reads are judged as that caller without asking
-// the accounts again at each. The sign-ins its commits end are ended through the connection's
-// identity, as for the connection's own commits.
+// The caller of one request (a read on a reader thread, a callable's run with its many reads),
+// as the connection's identity found it when the request began: judged as that caller without
+// asking the accounts again at each read. The sign-ins its commits end are ended through the
+// connection's identity, as for the connection's own commits; a request that only reads has none.
 class JudgedCaller : public cloud::IdentitySource, public cloud::SignInRevoker {
 public:
-    JudgedCaller(cloud::CallerIdentity caller, std::shared_ptr<ConnectionIdentity> connection)
+    explicit JudgedCaller(cloud::CallerIdentity caller, std::shared_ptr<ConnectionIdentity> connection = nullptr)
         : caller_(std::move(caller))
         , connection_(std::move(connection))
     {
     }
     std::optional<cloud::CallerIdentity> currentCaller() const override { return caller_; }
-    void revokeSignInsOf(const QString &uid) override { connection_->revokeSignInsOf(uid); }
+    void revokeSignInsOf(const QString &uid) override
+    {
+        if (connection_)
+            connection_->revokeSignInsOf(uid);
+    }
 
 private:
     cloud::CallerIdentity caller_;

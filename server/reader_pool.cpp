@@ -24,19 +24,6 @@ namespace {
 
 constexpr qsizetype kKeptReplyBytes = 1 << 20;
 
-// The caller as the connection knew it when it handed the request over.
-class FixedCaller final : public cloud::IdentitySource {
-public:
-    explicit FixedCaller(cloud::CallerIdentity caller)
-        : caller_(std::move(caller))
-    {
-    }
-    std::optional<cloud::CallerIdentity> currentCaller() const override { return caller_; }
-
-private:
-    cloud::CallerIdentity caller_;
-};
-
 struct ReadOutcome {
     QString reply;
     std::exception_ptr failure;
@@ -208,7 +195,7 @@ QCoro::Task<QString> ReaderPool::run(QString idToken, QByteArray id, Work work)
                                                        QStringLiteral("The ID token is no longer valid; refresh it or sign in again."));
                     }
                     const auto client = std::make_shared<cloud::LocalDocumentBackend>(std::make_unique<SharedDocumentEngine>(handles.engine),
-                                                                                 std::make_shared<FixedCaller>(*caller), nullptr, rules_);
+                                                                                 std::make_shared<JudgedCaller>(*caller), nullptr, rules_);
                     work(*client, message);
                 });
                 if (message.size() == envelope)

@@ -577,8 +577,6 @@ QCoro::Task<QJsonObject> ServerConnection::dispatch(QString op, QJsonObject requ
         co_return listen(request, false);
     if (op == QLatin1String(wire::kOpListenQuery))
         co_return listen(request, true);
-    if (op == QLatin1String(wire::kOpUnlisten))
-        co_return unlisten(request);
     fail(kServerPlugin, codes::kInvalidArgument, QStringLiteral("Unknown op \"%1\".").arg(op.left(64)));
 }
 
