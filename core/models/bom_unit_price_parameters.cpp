@@ -40,10 +40,28 @@ constexpr DefaultPrice kDefaults[] = {
     {"montage_bonus", "Montaj Primi", 100.0, PriceCurrency::tl},
 };
 
+// Every built-in default, migrated. Built once: every firm's settings start from it, and the
+// back end reads a firm's settings with each offer it prices.
+const QHash<QString, BomPriceParameter> &defaultsByKey()
+{
+    static const QHash<QString, BomPriceParameter> byKey = [] {
+        QHash<QString, BomPriceParameter> built;
+        for (const DefaultPrice &price : kDefaults) {
+            const QString key = QString::fromLatin1(price.key);
+            built.insert(key, BomPriceParameter(key, QString::fromUtf8(price.name), price.value, price.currency).withThicknessPricesMigrated());
+        }
+        return built;
+    }();
+    return byKey;
+}
+
 // Every key from `given` or its default, migrated.
 QHash<QString, BomPriceParameter> resolved(const QHash<QString, BomPriceParameter> &given)
 {
+    if (given.isEmpty())
+        return defaultsByKey();
     QHash<QString, BomPriceParameter> byKey;
+    byKey.reserve(BomUnitPriceParameters::keysInFieldOrder().size());
     for (const QString &key : BomUnitPriceParameters::keysInFieldOrder()) {
         const auto it = given.constFind(key);
         byKey.insert(key, it != given.constEnd() ? it->withThicknessPricesMigrated() : defaultBomPriceParameter(key));
@@ -55,16 +73,14 @@ QHash<QString, BomPriceParameter> resolved(const QHash<QString, BomPriceParamete
 
 BomPriceParameter defaultBomPriceParameter(const QString &key)
 {
-    for (const DefaultPrice &price : kDefaults) {
-        if (key == QLatin1String(price.key))
-            return BomPriceParameter(key, QString::fromUtf8(price.name), price.value, price.currency)
-                .withThicknessPricesMigrated();
-    }
-    throw std::out_of_range("No default unit price for key " + key.toStdString());
+    const auto it = defaultsByKey().constFind(key);
+    if (it == defaultsByKey().constEnd())
+        throw std::out_of_range("No default unit price for key " + key.toStdString());
+    return *it;
 }
 
 BomUnitPriceParameters::BomUnitPriceParameters()
-    : byKey_(resolved({}))
+    : byKey_(defaultsByKey())
 {
 }
 
