@@ -46,7 +46,14 @@ std::optional<cloud::CallerIdentity> KnownCallers::callerOf(cloud::AccountStore 
 {
     if (idToken.isEmpty())
         return std::nullopt;
-    const QByteArray digest = cloud::SecretToken::digest(idToken);
+    const std::optional<ConnectionIdentity::SignedIn> found = signedIn(store, cloud::SecretToken::digest(idToken));
+    if (!found || nowMs >= found->idTokenExpiresAtMs)
+        return std::nullopt;
+    return found->caller;
+}
+
+std::optional<ConnectionIdentity::SignedIn> KnownCallers::signedIn(cloud::AccountStore &store, const QByteArray &digest)
+{
     std::lock_guard lock(mutex_);
     // Asked before the look-ups: a change committed while they run moves the count the next
     // request sees, so nothing read before the change outlives it.
@@ -55,27 +62,25 @@ std::optional<cloud::CallerIdentity> KnownCallers::callerOf(cloud::AccountStore 
         known_.clear();
         count_ = count;
     }
-    auto it = known_.constFind(digest);
-    if (it == known_.cend()) {
-        std::optional<ConnectionIdentity::SignedIn> found = ConnectionIdentity::signedIn(store, digest);
-        if (!found || nowMs >= found->idTokenExpiresAtMs)
-            return std::nullopt;
-        if (!count_)
-            return found->caller;
-        // One entry per sign-in that comes through this handle; a server with many more starts over.
-        constexpr qsizetype kMostKept = 4096;
-        if (known_.size() >= kMostKept)
-            known_.clear();
-        it = known_.insert(digest, std::move(*found));
-    }
-    if (nowMs >= it->idTokenExpiresAtMs)
-        return std::nullopt;
-    return it->caller;
+    if (const auto it = known_.constFind(digest); it != known_.cend())
+        return *it;
+    std::optional<ConnectionIdentity::SignedIn> found = ConnectionIdentity::signedIn(store, digest);
+    if (!found || !count_)
+        return found;
+    // One entry per sign-in that comes through this handle; a server with many more starts over.
+    constexpr qsizetype kMostKept = 4096;
+    if (known_.size() >= kMostKept)
+        known_.clear();
+    known_.insert(digest, *found);
+    return found;
 }
 
 bool ConnectionIdentity::signInEnded() const
 {
-    return !signedIn(*store_, cloud::SecretToken::digest(idToken_));
+    // Asked after every call the connection makes: the keeping spares the look-up while the
+    // accounts stand still.
+    const QByteArray digest = cloud::SecretToken::digest(idToken_);
+    return !(known_ ? known_->signedIn(*store_, digest) : signedIn(*store_, digest));
 }
 
 void ConnectionIdentity::revokeSignInsOf(const QString &uid)

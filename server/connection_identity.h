@@ -92,6 +92,8 @@ public:
     // As ConnectionIdentity::callerOf(store, idToken) answers at `nowMs` (BackendClock's time).
     // Always asked of the same store.
     std::optional<cloud::CallerIdentity> callerOf(cloud::AccountStore &store, const QString &idToken, qint64 nowMs);
+    // As ConnectionIdentity::signedIn(store, digest) answers, the expiry left to the caller.
+    std::optional<ConnectionIdentity::SignedIn> signedIn(cloud::AccountStore &store, const QByteArray &digest);
 
 private:
     std::mutex mutex_;

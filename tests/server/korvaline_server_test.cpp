@@ -1808,6 +1808,15 @@ TEST(ServerPartsTest, KnownCallersAnswerAsTheAccountsDoAfterEveryChange)
         for (int again = 0; again < 2; ++again) {
             EXPECT_EQ(caller("token-1"), QString::fromLatin1(step.token1));
             EXPECT_EQ(caller("token-2"), QString::fromLatin1(step.token2));
+            // The session check after a request: the sign-in as a fresh look-up finds it, a token
+            // that merely ran out still signed in.
+            for (const char *token : {"token-1", "token-2"}) {
+                const QByteArray digest = cloud::SecretToken::digest(QString::fromLatin1(token));
+                std::optional<ConnectionIdentity::SignedIn> kept;
+                documents.read([&](cloud::DocumentEngine::Reader &) { kept = known.signedIn(*reader, digest); });
+                const std::optional<ConnectionIdentity::SignedIn> fresh = ConnectionIdentity::signedIn(*tool, digest);
+                EXPECT_EQ(kept ? kept->caller.uid : QStringLiteral("none"), fresh ? fresh->caller.uid : QStringLiteral("none")) << token;
+            }
         }
     }
 }
