@@ -42,7 +42,8 @@ std::optional<ConnectionIdentity::SignedIn> ConnectionIdentity::signedIn(cloud::
                     session.idTokenExpiresAtMs};
 }
 
-std::optional<cloud::CallerIdentity> KnownCallers::callerOf(cloud::AccountStore &store, const QString &idToken, qint64 nowMs)
+std::optional<cloud::CallerIdentity> KnownCallers::callerOf(cloud::AccountStore &store, const QString &idToken, qint64 nowMs,
+                                                            const std::optional<QByteArray> &snapshotStamp)
 {
     if (idToken.isEmpty())
         return std::nullopt;
@@ -50,17 +51,21 @@ std::optional<cloud::CallerIdentity> KnownCallers::callerOf(cloud::AccountStore 
     std::lock_guard lock(mutex_);
     // Asked before the look-ups: a change committed while they run moves the count the next
     // request sees, so nothing read before the change outlives it.
-    const std::optional<qint64> count = store.changeCount();
-    if (!count || count != count_) {
+    std::optional<QByteArray> stamp = snapshotStamp;
+    if (!stamp) {
+        if (const std::optional<qint64> count = store.changeCount())
+            stamp = QByteArray::number(*count);
+    }
+    if (!stamp || stamp != stamp_) {
         known_.clear();
-        count_ = count;
+        stamp_ = std::move(stamp);
     }
     auto it = known_.constFind(digest);
     if (it == known_.cend()) {
         std::optional<ConnectionIdentity::SignedIn> found = ConnectionIdentity::signedIn(store, digest);
         if (!found || nowMs >= found->idTokenExpiresAtMs)
             return std::nullopt;
-        if (!count_)
+        if (!stamp_)
             return found->caller;
         // One entry per sign-in that comes through this handle; a server with many more starts over.
         constexpr qsizetype kMostKept = 4096;
