@@ -972,3 +972,60 @@ TEST_F(PostgresDocumentEngineTest, AReadEndsAtItsBudgetOrWhenInterrupted)
     administrator.exec(QStringLiteral("ROLLBACK"));
     EXPECT_EQ(failureOf([&] { getDoc(engine, QStringLiteral("c/a")); }), QStringLiteral("deadline-exceeded"));
 }
+
+// A read that asks for its snapshot's stamp keeps what its look-ups found (the access rules ask
+// for the same user records again and again) only while the stamp stays: whatever another handle,
+// the connection itself or another process commits to the database, set or deleted, moves it, and
+// the next read finds it.
+TEST_F(PostgresDocumentEngineTest, AReadKeepingItsLookUpsFindsWhatAnyoneCommittedSinceTheLastOne)
+{
+    PostgresDocumentEngine reader(url);
+    PostgresDocumentEngine other(url);
+    const QString path = QStringLiteral("global_users/u1");
+    QByteArray lastStamp;
+    // Two look-ups in one read, as the rules make them; they must agree.
+    const auto read = [&] {
+        QStringList found;
+        reader.read([&](DocumentEngine::Reader &r) {
+            const std::optional<QByteArray> stamp = r.snapshotStamp();
+            EXPECT_TRUE(stamp.has_value());
+            lastStamp = stamp.value_or(QByteArray());
+            for (int i = 0; i < 2; ++i) {
+                const std::optional<StoredDocument> doc = r.get(ResourcePath::document(path));
+                found << (doc ? doc->fields.at(QStringLiteral("companyId")).toString() : QStringLiteral("none"));
+            }
+        });
+        return found.join(QLatin1Char(' '));
+    };
+    EXPECT_EQ(read(), QStringLiteral("none none"));
+    const struct {
+        const char *what;
+        PostgresDocumentEngine *by;
+        const char *company;
+    } steps[] = {
+        {"set by another handle", &other, "c1"},      {"changed by another handle", &other, "c2"}, {"changed by the reader's own", &reader, "c3"},
+        {"deleted by the reader's own", &reader, nullptr}, {"set again by another", &other, "c4"},  {"deleted by another", &other, nullptr},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.by->commit({step.company ? setDoc(path, {{QStringLiteral("companyId"), QString::fromLatin1(step.company)}}) : deleteDoc(path)}, QString(), {});
+        const QString expected = step.company ? QString::fromLatin1(step.company) : QStringLiteral("none");
+        EXPECT_EQ(read(), expected + QLatin1Char(' ') + expected);
+        EXPECT_EQ(read(), expected + QLatin1Char(' ') + expected);
+    }
+
+    // Another process's commit to any table of the database (the accounts' tool's, say) moves the
+    // stamp the readers keep whom an ID token stood for by.
+    read();
+    const QByteArray before = lastStamp;
+    psql(QStringLiteral("CREATE TABLE tool_writes(n int); INSERT INTO tool_writes VALUES (1)"));
+    read();
+    EXPECT_NE(lastStamp, before);
+
+    // A read nested in a commit sees the commit's pending writes, which no stamp tells.
+    reader.commit({setDoc(QStringLiteral("c/a"), {})}, QStringLiteral("ada"),
+                  [&](DocumentEngine::CommitView &view) {
+                      reader.read([&](DocumentEngine::Reader &r) { EXPECT_FALSE(r.snapshotStamp().has_value()); });
+                      (void)view;
+                  });
+}
