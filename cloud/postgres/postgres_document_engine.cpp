@@ -577,17 +577,7 @@ std::optional<StoredDocument> PostgresDocumentEngine::loadDocumentKept(const Res
     // Only reads that asked for their stamp keep anything: the others pay no round trip for it.
     if (!ownRead_ || !stampTaken_)
         return loadDocument(path);
-    const auto found = kept_.constFind(path);
-    if (found != kept_.cend())
-        return *found;
-    std::optional<StoredDocument> doc = loadDocument(path);
-    // The callers' own records and their firms' are what is read again and again; a reader
-    // asked about many more starts over.
-    constexpr qsizetype kMostKept = 256;
-    if (kept_.size() >= kMostKept)
-        kept_.clear();
-    kept_.insert(path, doc);
-    return doc;
+    return keptDocument(kept_, path, [&] { return loadDocument(path); });
 }
 
 void PostgresDocumentEngine::lockKeys(const std::vector<QString> &keys)
