@@ -3,6 +3,7 @@
 // database need: commits on one document from two connections, change numbers in commit order,
 // leased trigger runs and wake-ups by notification.
 #include "tests/support/commit_group_contract.h"
+#include "tests/support/kept_reads_contract.h"
 #include "tests/support/postgres_cluster.h"
 
 #include "cloud/accounts/backend_clock.h"
@@ -981,51 +982,22 @@ TEST_F(PostgresDocumentEngineTest, AReadKeepingItsLookUpsFindsWhatAnyoneCommitte
 {
     PostgresDocumentEngine reader(url);
     PostgresDocumentEngine other(url);
-    const QString path = QStringLiteral("global_users/u1");
-    QByteArray lastStamp;
-    // Two look-ups in one read, as the rules make them; they must agree.
-    const auto read = [&] {
-        QStringList found;
-        reader.read([&](DocumentEngine::Reader &r) {
-            const std::optional<QByteArray> stamp = r.snapshotStamp();
-            EXPECT_TRUE(stamp.has_value());
-            lastStamp = stamp.value_or(QByteArray());
-            for (int i = 0; i < 2; ++i) {
-                const std::optional<StoredDocument> doc = r.get(ResourcePath::document(path));
-                found << (doc ? doc->fields.at(QStringLiteral("companyId")).toString() : QStringLiteral("none"));
-            }
-        });
-        return found.join(QLatin1Char(' '));
-    };
-    EXPECT_EQ(read(), QStringLiteral("none none"));
-    const struct {
-        const char *what;
-        PostgresDocumentEngine *by;
-        const char *company;
-    } steps[] = {
-        {"set by another handle", &other, "c1"},      {"changed by another handle", &other, "c2"}, {"changed by the reader's own", &reader, "c3"},
-        {"deleted by the reader's own", &reader, nullptr}, {"set again by another", &other, "c4"},  {"deleted by another", &other, nullptr},
-    };
-    for (const auto &step : steps) {
-        SCOPED_TRACE(step.what);
-        step.by->commit({step.company ? setDoc(path, {{QStringLiteral("companyId"), QString::fromLatin1(step.company)}}) : deleteDoc(path)}, QString(), {});
-        const QString expected = step.company ? QString::fromLatin1(step.company) : QStringLiteral("none");
-        EXPECT_EQ(read(), expected + QLatin1Char(' ') + expected);
-        EXPECT_EQ(read(), expected + QLatin1Char(' ') + expected);
-    }
+    testsupport::expectKeptLookUpsFollowEveryCommit(reader, other);
 
     // Another process's commit to any table of the database (the accounts' tool's, say) moves the
     // stamp the readers keep whom an ID token stood for by.
-    read();
-    const QByteArray before = lastStamp;
+    const ResourcePath path = ResourcePath::document(QStringLiteral("global_users/u1"));
+    std::optional<QByteArray> before;
+    std::optional<QByteArray> after;
+    testsupport::keptLookUps(reader, path, &before);
     psql(QStringLiteral("CREATE TABLE tool_writes(n int); INSERT INTO tool_writes VALUES (1)"));
-    read();
-    EXPECT_NE(lastStamp, before);
+    testsupport::keptLookUps(reader, path, &after);
+    ASSERT_TRUE(before.has_value());
+    ASSERT_TRUE(after.has_value());
+    EXPECT_NE(*after, *before);
 
     // A read nested in a commit sees the commit's pending writes, which no stamp tells.
-    reader.commit({setDoc(QStringLiteral("c/a"), {})}, QStringLiteral("ada"),
-                  [&](DocumentEngine::CommitView &view) {
-                      reader.read([&](DocumentEngine::Reader &r) { EXPECT_FALSE(r.snapshotStamp().has_value()); });
-                      (void)view;
-                  });
+    reader.commit({setDoc(QStringLiteral("c/a"), {})}, QStringLiteral("ada"), [&](DocumentEngine::CommitView &) {
+        reader.read([&](DocumentEngine::Reader &r) { EXPECT_FALSE(r.snapshotStamp().has_value()); });
+    });
 }
