@@ -42,30 +42,36 @@ std::optional<ConnectionIdentity::SignedIn> ConnectionIdentity::signedIn(cloud::
                     session.idTokenExpiresAtMs};
 }
 
-std::optional<cloud::CallerIdentity> KnownCallers::callerOf(cloud::AccountStore &store, const QString &idToken, qint64 nowMs)
+std::optional<cloud::CallerIdentity> KnownCallers::callerOf(cloud::AccountStore &store, const QString &idToken, qint64 nowMs,
+                                                            const std::optional<QByteArray> &snapshotStamp)
 {
     if (idToken.isEmpty())
         return std::nullopt;
-    const std::optional<ConnectionIdentity::SignedIn> found = signedIn(store, cloud::SecretToken::digest(idToken));
+    const std::optional<ConnectionIdentity::SignedIn> found = signedIn(store, cloud::SecretToken::digest(idToken), snapshotStamp);
     if (!found || nowMs >= found->idTokenExpiresAtMs)
         return std::nullopt;
     return found->caller;
 }
 
-std::optional<ConnectionIdentity::SignedIn> KnownCallers::signedIn(cloud::AccountStore &store, const QByteArray &digest)
+std::optional<ConnectionIdentity::SignedIn> KnownCallers::signedIn(cloud::AccountStore &store, const QByteArray &digest,
+                                                                    const std::optional<QByteArray> &snapshotStamp)
 {
     std::lock_guard lock(mutex_);
     // Asked before the look-ups: a change committed while they run moves the count the next
     // request sees, so nothing read before the change outlives it.
-    const std::optional<qint64> count = store.changeCount();
-    if (!count || count != count_) {
+    std::optional<QByteArray> stamp = snapshotStamp;
+    if (!stamp) {
+        if (const std::optional<qint64> count = store.changeCount())
+            stamp = QByteArray::number(*count);
+    }
+    if (!stamp || stamp != stamp_) {
         known_.clear();
-        count_ = count;
+        stamp_ = std::move(stamp);
     }
     if (const auto it = known_.constFind(digest); it != known_.cend())
         return *it;
     std::optional<ConnectionIdentity::SignedIn> found = ConnectionIdentity::signedIn(store, digest);
-    if (!found || !count_)
+    if (!found || !stamp_)
         return found;
     // One entry per sign-in that comes through this handle; a server with many more starts over.
     constexpr qsizetype kMostKept = 4096;

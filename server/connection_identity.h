@@ -90,14 +90,18 @@ private:
 class KnownCallers {
 public:
     // As ConnectionIdentity::callerOf(store, idToken) answers at `nowMs` (BackendClock's time).
-    // Always asked of the same store.
-    std::optional<cloud::CallerIdentity> callerOf(cloud::AccountStore &store, const QString &idToken, qint64 nowMs);
+    // Always asked of the same store. `snapshotStamp`, when given, stands in for the store's count:
+    // the stamp of a read's snapshot of the same database, taken before the look-ups (see
+    // DocumentEngine::Reader::snapshotStamp), so a change committed while they run moves it too.
+    std::optional<cloud::CallerIdentity> callerOf(cloud::AccountStore &store, const QString &idToken, qint64 nowMs,
+                                                  const std::optional<QByteArray> &snapshotStamp = std::nullopt);
     // As ConnectionIdentity::signedIn(store, digest) answers, the expiry left to the caller.
-    std::optional<ConnectionIdentity::SignedIn> signedIn(cloud::AccountStore &store, const QByteArray &digest);
+    std::optional<ConnectionIdentity::SignedIn> signedIn(cloud::AccountStore &store, const QByteArray &digest,
+                                                         const std::optional<QByteArray> &snapshotStamp = std::nullopt);
 
 private:
     std::mutex mutex_;
-    std::optional<qint64> count_;
+    std::optional<QByteArray> stamp_;
     // By the ID token's digest, as the accounts keep it: no token is held here.
     QHash<QByteArray, ConnectionIdentity::SignedIn> known_;
 };

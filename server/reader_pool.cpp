@@ -176,7 +176,7 @@ QCoro::Task<QString> ReaderPool::run(QString idToken, QByteArray id, Work work)
                 message += ",\"ok\":true,";
                 const qsizetype envelope = message.size();
                 // One snapshot for the read: the store's own reads inside it join it.
-                handles.engine->read([&](cloud::DocumentEngine::Reader &) {
+                handles.engine->read([&](cloud::DocumentEngine::Reader &reader) {
                     // Judged afresh for every read, as on the connection's own thread: a revoked
                     // sign-in, a switched-off account or an expired token stops counting here.
                     // The reader's own handle keeps whom the tokens stood for while no account
@@ -186,7 +186,10 @@ QCoro::Task<QString> ReaderPool::run(QString idToken, QByteArray id, Work work)
                     if (handles.accounts) {
                         if (!handles.callers)
                             handles.callers = std::make_shared<KnownCallers>();
-                        caller = handles.callers->callerOf(*handles.accounts, idToken, cloud::BackendClock::nowMs());
+                        // Where the engine stamps its snapshots (PostgreSQL storage), the stamp
+                        // covers the accounts' tables in the same database, and asking for it
+                        // lets the rules' look-ups below be kept as well.
+                        caller = handles.callers->callerOf(*handles.accounts, idToken, cloud::BackendClock::nowMs(), reader.snapshotStamp());
                     } else {
                         caller = ConnectionIdentity::callerOf(*sharedAccounts_, idToken);
                     }

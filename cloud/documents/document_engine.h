@@ -71,6 +71,12 @@ public:
             QByteArray stored = ValueCodec::encodeFields(doc->fields);
             return std::make_pair(std::move(*doc), std::move(stored));
         }
+        // A stamp of this read's snapshot that moves with every commit to the store's database
+        // (the accounts' tables included), by any handle or process: whoever kept what it read
+        // under an equal stamp may answer from that. Asking also lets the reader keep what its
+        // gets find for the next reads under the same stamp. None where the engine tells none
+        // (a store that counts its changes otherwise, a read nested in a commit).
+        virtual std::optional<QByteArray> snapshotStamp() { return std::nullopt; }
     };
 
     // One write of a commit as the commit guard sees it: the document before and after.

@@ -3,6 +3,8 @@
 #include "cloud/documents/document_engine.h"
 #include "cloud/documents/stored_capture.h"
 
+#include <QHash>
+
 #include <map>
 #include <optional>
 #include <vector>
@@ -55,6 +57,24 @@ public:
 private:
     Engine &engine_;
 };
+
+// A document a connection's reads found, kept in `kept` for its next reads (the access rules ask
+// for the callers' own records and their firms' again and again); `load` reads it when it is not
+// kept. The engine clears `kept` whenever its reads' stamp moved, and a connection asked about
+// many more documents starts over.
+template <class Load>
+std::optional<StoredDocument> keptDocument(QHash<ResourcePath, std::optional<StoredDocument>> &kept, const ResourcePath &path, const Load &load)
+{
+    const auto found = kept.constFind(path);
+    if (found != kept.cend())
+        return *found;
+    std::optional<StoredDocument> doc = load();
+    constexpr qsizetype kMostKept = 256;
+    if (kept.size() >= kMostKept)
+        kept.clear();
+    kept.insert(path, doc);
+    return doc;
+}
 
 // The commit as the guard sees it while the engine holds its transaction open: the documents as
 // they will be come from the commit's own final state, the rest from the store before it.

@@ -598,17 +598,7 @@ std::optional<StoredDocument> SqliteDocumentEngine::loadDocumentKept(const Resou
 {
     if (!readStamp())
         return loadDocument(path);
-    const auto found = kept_.constFind(path);
-    if (found != kept_.cend())
-        return *found;
-    std::optional<StoredDocument> doc = loadDocument(path);
-    // The callers' own records and their firms' are what is read again and again; a reader
-    // asked about many more starts over.
-    constexpr qsizetype kMostKept = 256;
-    if (kept_.size() >= kMostKept)
-        kept_.clear();
-    kept_.insert(path, doc);
-    return doc;
+    return keptDocument(kept_, path, [&] { return loadDocument(path); });
 }
 
 std::optional<StoredDocument> SqliteDocumentEngine::loadDocument(const ResourcePath &collection, qint64 rowId, bool onlyWanted)

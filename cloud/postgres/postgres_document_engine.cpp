@@ -186,7 +186,16 @@ StoredDocument documentAt(const PostgresResult &rows, int row, const ResourcePat
 
 class PostgresDocumentEngine::PgReader final : public EngineReader<PostgresDocumentEngine> {
 public:
-    using EngineReader::EngineReader;
+    explicit PgReader(PostgresDocumentEngine &engine)
+        : EngineReader(engine)
+        , engine_(engine)
+    {
+    }
+    std::optional<StoredDocument> get(const ResourcePath &path) override { return engine_.loadDocumentKept(path); }
+    std::optional<QByteArray> snapshotStamp() override { return engine_.readStamp(); }
+
+private:
+    PostgresDocumentEngine &engine_;
 };
 
 class PostgresDocumentEngine::PgCommitView final : public EngineCommitView<PostgresDocumentEngine> {
@@ -513,6 +522,8 @@ void PostgresDocumentEngine::read(const std::function<void(Reader &)> &work)
     }
     checkInterrupted();
     inTransaction_ = true;
+    ownRead_ = true;
+    stampTaken_ = false;
     try {
         connection_.transaction(
             [&] {
@@ -525,14 +536,48 @@ void PostgresDocumentEngine::read(const std::function<void(Reader &)> &work)
             "REPEATABLE READ READ ONLY");
     } catch (const BackEndException &e) {
         inTransaction_ = false;
+        ownRead_ = false;
         if (e.code() == QLatin1String(codes::kDeadlineExceeded))
             fail(codes::kDeadlineExceeded, QStringLiteral("The request took longer than the server allows; narrow the query."));
         throw;
     } catch (...) {
         inTransaction_ = false;
+        ownRead_ = false;
         throw;
     }
     inTransaction_ = false;
+    ownRead_ = false;
+}
+
+std::optional<QByteArray> PostgresDocumentEngine::readStamp()
+{
+    // A commit's transaction, or a read nested in one, sees its own pending writes, which no
+    // snapshot tells.
+    if (!ownRead_)
+        return std::nullopt;
+    if (!stampTaken_) {
+        // The snapshot itself: the transactions finished before it and those still running then.
+        // Two equal snapshots see exactly the same commits, of this server, of other servers and
+        // of the tools on the same database; any commit in between moves its upper bound or
+        // takes a transaction out of the running ones. Asked with the BEGIN (and the budget) in
+        // one round trip; at REPEATABLE READ the transaction keeps this snapshot to its end.
+        const PostgresResult row = connection_.exec(QStringLiteral("SELECT pg_current_snapshot()::text"));
+        QByteArray stamp = row.text(0, 0).toLatin1();
+        if (stamp != keptStamp_) {
+            kept_.clear();
+            keptStamp_ = std::move(stamp);
+        }
+        stampTaken_ = true;
+    }
+    return keptStamp_;
+}
+
+std::optional<StoredDocument> PostgresDocumentEngine::loadDocumentKept(const ResourcePath &path)
+{
+    // Only reads that asked for their stamp keep anything: the others pay no round trip for it.
+    if (!ownRead_ || !stampTaken_)
+        return loadDocument(path);
+    return keptDocument(kept_, path, [&] { return loadDocument(path); });
 }
 
 void PostgresDocumentEngine::lockKeys(const std::vector<QString> &keys)

@@ -6,6 +6,8 @@
 #include "cloud/documents/query_planner.h"
 #include "cloud/postgres/postgres_connection.h"
 
+#include <QHash>
+
 #include <atomic>
 #include <map>
 #include <memory>
@@ -97,6 +99,12 @@ private:
     qint64 collectionId(const QString &collectionPath, bool create);
 
     std::optional<StoredDocument> loadDocument(const ResourcePath &path);
+    // loadDocument as the readers' gets (the access rules' look-ups above all) ask it: inside a
+    // read transaction of read()'s own whose stamp was asked for, kept while the stamp stays.
+    std::optional<StoredDocument> loadDocumentKept(const ResourcePath &path);
+    // The snapshot's stamp inside read()'s own transaction (see kept_), taken when first asked;
+    // none elsewhere.
+    std::optional<QByteArray> readStamp();
     // The documents `mutations` name, as they are now (none where a path holds none).
     std::map<ResourcePath, std::optional<StoredDocument>> loadDocuments(const std::vector<Mutation> &mutations);
     std::vector<StoredDocument> runQuery(const QueryMatcher &matcher, const ListRestriction &restriction);
@@ -160,6 +168,12 @@ private:
     std::unordered_map<QString, qint64> collectionIds_;
     IndexedFields indexed_;
     bool inTransaction_ = false;
+    // The documents the readers' gets found, kept for the next reads while their snapshots'
+    // stamps are equal: no commit anywhere on the database came between.
+    QHash<ResourcePath, std::optional<StoredDocument>> kept_;
+    std::optional<QByteArray> keptStamp_;
+    bool ownRead_ = false;
+    bool stampTaken_ = false;
     qint64 readBudgetMs_ = 0;
     std::atomic<bool> interrupted_{false};
     qint64 lastCommitMicros_ = 0;

@@ -1,5 +1,6 @@
 #include "tests/cloud/store_test_support.h"
 
+#include "tests/support/kept_reads_contract.h"
 #include "tests/support/test_support.h"
 
 #include "cloud/accounts/backend_clock.h"
@@ -167,43 +168,5 @@ TEST(FirestoreKeptReads, AReadFindsWhatAnyHandleCommittedSinceTheLastOne)
     const QString file = dir.filePath(QStringLiteral("kept.db"));
     SqliteDocumentEngine reader(file);
     SqliteDocumentEngine other(file);
-    const ResourcePath path = ResourcePath::document(QStringLiteral("global_users/u1"));
-    const auto write = [&](SqliteDocumentEngine &engine, const char *company) {
-        Mutation mutation;
-        mutation.path = path;
-        if (company) {
-            mutation.kind = Mutation::Kind::Set;
-            mutation.data = {{QStringLiteral("companyId"), Value(QString::fromLatin1(company))}};
-        } else {
-            mutation.kind = Mutation::Kind::Delete;
-        }
-        engine.commit({mutation}, QString(), {});
-    };
-    // Two look-ups in one read, as the rules make them; they must agree.
-    const auto read = [&] {
-        QStringList found;
-        reader.read([&](DocumentEngine::Reader &r) {
-            for (int i = 0; i < 2; ++i) {
-                const std::optional<StoredDocument> doc = r.get(path);
-                found << (doc ? doc->fields.at(QStringLiteral("companyId")).toString() : QStringLiteral("none"));
-            }
-        });
-        return found.join(QLatin1Char(' '));
-    };
-    EXPECT_EQ(read(), QStringLiteral("none none"));
-    const struct {
-        const char *what;
-        SqliteDocumentEngine *by;
-        const char *company;
-    } steps[] = {
-        {"set by another handle", &other, "c1"},      {"changed by another handle", &other, "c2"}, {"changed by the reader's own", &reader, "c3"},
-        {"deleted by the reader's own", &reader, nullptr}, {"set again by another", &other, "c4"},  {"deleted by another", &other, nullptr},
-    };
-    for (const auto &step : steps) {
-        SCOPED_TRACE(step.what);
-        write(*step.by, step.company);
-        const QString expected = step.company ? QString::fromLatin1(step.company) : QStringLiteral("none");
-        EXPECT_EQ(read(), expected + QLatin1Char(' ') + expected);
-        EXPECT_EQ(read(), expected + QLatin1Char(' ') + expected);
-    }
+    testsupport::expectKeptLookUpsFollowEveryCommit(reader, other);
 }

@@ -3,6 +3,7 @@
 // database need: commits on one document from two connections, change numbers in commit order,
 // leased trigger runs and wake-ups by notification.
 #include "tests/support/commit_group_contract.h"
+#include "tests/support/kept_reads_contract.h"
 #include "tests/support/postgres_cluster.h"
 
 #include "cloud/accounts/backend_clock.h"
@@ -971,4 +972,32 @@ TEST_F(PostgresDocumentEngineTest, AReadEndsAtItsBudgetOrWhenInterrupted)
     EXPECT_EQ(code, QStringLiteral("deadline-exceeded"));
     administrator.exec(QStringLiteral("ROLLBACK"));
     EXPECT_EQ(failureOf([&] { getDoc(engine, QStringLiteral("c/a")); }), QStringLiteral("deadline-exceeded"));
+}
+
+// A read that asks for its snapshot's stamp keeps what its look-ups found (the access rules ask
+// for the same user records again and again) only while the stamp stays: whatever another handle,
+// the connection itself or another process commits to the database, set or deleted, moves it, and
+// the next read finds it.
+TEST_F(PostgresDocumentEngineTest, AReadKeepingItsLookUpsFindsWhatAnyoneCommittedSinceTheLastOne)
+{
+    PostgresDocumentEngine reader(url);
+    PostgresDocumentEngine other(url);
+    testsupport::expectKeptLookUpsFollowEveryCommit(reader, other);
+
+    // Another process's commit to any table of the database (the accounts' tool's, say) moves the
+    // stamp the readers keep whom an ID token stood for by.
+    const ResourcePath path = ResourcePath::document(QStringLiteral("global_users/u1"));
+    std::optional<QByteArray> before;
+    std::optional<QByteArray> after;
+    testsupport::keptLookUps(reader, path, &before);
+    psql(QStringLiteral("CREATE TABLE tool_writes(n int); INSERT INTO tool_writes VALUES (1)"));
+    testsupport::keptLookUps(reader, path, &after);
+    ASSERT_TRUE(before.has_value());
+    ASSERT_TRUE(after.has_value());
+    EXPECT_NE(*after, *before);
+
+    // A read nested in a commit sees the commit's pending writes, which no stamp tells.
+    reader.commit({setDoc(QStringLiteral("c/a"), {})}, QStringLiteral("ada"), [&](DocumentEngine::CommitView &) {
+        reader.read([&](DocumentEngine::Reader &r) { EXPECT_FALSE(r.snapshotStamp().has_value()); });
+    });
 }
