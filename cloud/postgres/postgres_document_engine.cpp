@@ -552,6 +552,15 @@ void PostgresDocumentEngine::lockKeys(const std::vector<QString> &keys)
                       {QStringLiteral("{%1}").arg(items.join(QLatin1Char(',')))});
 }
 
+void PostgresDocumentEngine::planOnceByKey()
+{
+    // A commit's statements name their rows by key (and the log's old rows by a bound): a plan
+    // made once serves every value, and planning each execution anew, as the session does for
+    // the reads that need it, cost PostgreSQL more than running them. PostgreSQL's own choice
+    // keeps a plan made for the values wherever the one made once would cost more.
+    connection_.defer(QStringLiteral("SET LOCAL plan_cache_mode = auto"));
+}
+
 std::optional<bool> PostgresDocumentEngine::commitOutcome(const QString &account, const QString &commitId)
 {
     const PostgresResult row = connection_.exec(QStringLiteral("SELECT committed FROM commit_log WHERE account = $1 AND commit_id = $2"),
@@ -598,6 +607,7 @@ bool PostgresDocumentEngine::settleCommit(const QString &account, const QString 
         fail(codes::kFailedPrecondition, QStringLiteral("A commit cannot be settled while the store is being read."));
     bool committed = false;
     connection_.transaction([&] {
+        planOnceByKey();
         // The same lock the commit of that id takes: a commit in flight finishes first.
         lockKeys({commitLockKey(account, commitId)});
         const std::optional<bool> known = commitOutcome(account, commitId);
@@ -735,6 +745,7 @@ std::optional<std::vector<DocumentEngine::CommitOutcome>> PostgresDocumentEngine
     try {
         connection_.transaction([&] {
             inTransaction_ = true;
+            planOnceByKey();
             // Every document and commit id of the group locked before anything is read, in the
             // one order every server takes them, then all of them read in two statements: a
             // commit's own statements cost no round trip of their own.
@@ -751,6 +762,9 @@ std::optional<std::vector<DocumentEngine::CommitOutcome>> PostgresDocumentEngine
             // What a commit of the group wrote is read again by the next one that names it: only
             // the database knows its new version, which a Verify compares.
             std::set<ResourcePath> written;
+            // Every commit's paths in commit order, numbered in the change log by one statement
+            // at the group's end: the counter's row is taken once, last, as a single commit does.
+            std::vector<ResourcePath> changes;
             for (size_t i = 0; i < requests.size(); ++i) {
                 const CommitRequest &request = requests[i];
                 const auto id = std::make_pair(request.caller, request.commitId);
@@ -768,8 +782,8 @@ std::optional<std::vector<DocumentEngine::CommitOutcome>> PostgresDocumentEngine
                 };
                 bool final = false;
                 try {
-                    std::optional<Applied> applied =
-                        applyCommit(request.mutations, request.caller, request.guard, request.commitId, outcome, load, final, outcomes[i].result);
+                    std::optional<Applied> applied = applyCommit(request.mutations, request.caller, request.guard, request.commitId, outcome,
+                                                                 load, final, outcomes[i].result, &changes);
                     if (applied) {
                         for (ResourcePath &path : applied->written) {
                             current[path] = applied->state.at(path);
@@ -788,6 +802,7 @@ std::optional<std::vector<DocumentEngine::CommitOutcome>> PostgresDocumentEngine
                     outcomes[i].failure = std::current_exception();
                 }
             }
+            logChanges(changes);
         });
     } catch (const BackEndException &e) {
         inTransaction_ = false;
@@ -818,6 +833,7 @@ std::vector<DocumentEngine::CommitOutcome> PostgresDocumentEngine::commitOneByOn
             // the change counter's row, as a single commit does: two servers' groups and commits
             // then wait for each other in one order and never deadlock on that row. Taking a
             // lock again inside a commit below only counts it twice.
+            planOnceByKey();
             std::vector<QString> keys;
             for (const CommitRequest &request : requests) {
                 const std::vector<QString> own = lockKeysOf(request.mutations, request.caller, request.commitId);
@@ -876,7 +892,10 @@ void PostgresDocumentEngine::commitOnce(const std::vector<Mutation> &mutations, 
 {
     result = {};
     inTransaction_ = true;
+    const bool alone = !connection_.inTransaction();
     connection_.transaction([&] {
+        if (alone)
+            planOnceByKey();
         // Held to the end of the transaction: no other commit touches these documents (or repeats
         // this commit id) until this one has committed or rolled back, and what is read below is
         // the latest committed state.
@@ -893,7 +912,7 @@ std::optional<PostgresDocumentEngine::Applied> PostgresDocumentEngine::applyComm
                                                                                    const CommitGuard &guard, const QString &commitId,
                                                                                    const std::optional<bool> &recorded,
                                                                                    const std::function<CommitMutations::State()> &load, bool &final,
-                                                                                   CommitResult &result)
+                                                                                   CommitResult &result, std::vector<ResourcePath> *changes)
 {
     // A failure of the commit itself (a settled id, a changed document, the guard's refusal) is
     // the caller's answer; only the database's own failures are worth another attempt.
@@ -926,7 +945,10 @@ std::optional<PostgresDocumentEngine::Applied> PostgresDocumentEngine::applyComm
     writeOutbox(result.outbox);
     if (!commitId.isEmpty())
         recordCommit(caller, commitId, true);
-    logChanges(done.written);
+    if (changes)
+        changes->insert(changes->end(), done.written.begin(), done.written.end());
+    else
+        logChanges(done.written);
     lastCommitMicros_ = micros;
     done.state = applied.finalState();
     return done;
