@@ -762,9 +762,6 @@ std::optional<std::vector<DocumentEngine::CommitOutcome>> PostgresDocumentEngine
             // What a commit of the group wrote is read again by the next one that names it: only
             // the database knows its new version, which a Verify compares.
             std::set<ResourcePath> written;
-            // Every commit's paths in commit order, numbered in the change log by one statement
-            // at the group's end: the counter's row is taken once, last, as a single commit does.
-            std::vector<ResourcePath> changes;
             for (size_t i = 0; i < requests.size(); ++i) {
                 const CommitRequest &request = requests[i];
                 const auto id = std::make_pair(request.caller, request.commitId);
@@ -782,8 +779,8 @@ std::optional<std::vector<DocumentEngine::CommitOutcome>> PostgresDocumentEngine
                 };
                 bool final = false;
                 try {
-                    std::optional<Applied> applied = applyCommit(request.mutations, request.caller, request.guard, request.commitId, outcome,
-                                                                 load, final, outcomes[i].result, &changes);
+                    std::optional<Applied> applied =
+                        applyCommit(request.mutations, request.caller, request.guard, request.commitId, outcome, load, final, outcomes[i].result);
                     if (applied) {
                         for (ResourcePath &path : applied->written) {
                             current[path] = applied->state.at(path);
@@ -802,7 +799,6 @@ std::optional<std::vector<DocumentEngine::CommitOutcome>> PostgresDocumentEngine
                     outcomes[i].failure = std::current_exception();
                 }
             }
-            logChanges(changes);
         });
     } catch (const BackEndException &e) {
         inTransaction_ = false;
@@ -912,7 +908,7 @@ std::optional<PostgresDocumentEngine::Applied> PostgresDocumentEngine::applyComm
                                                                                    const CommitGuard &guard, const QString &commitId,
                                                                                    const std::optional<bool> &recorded,
                                                                                    const std::function<CommitMutations::State()> &load, bool &final,
-                                                                                   CommitResult &result, std::vector<ResourcePath> *changes)
+                                                                                   CommitResult &result)
 {
     // A failure of the commit itself (a settled id, a changed document, the guard's refusal) is
     // the caller's answer; only the database's own failures are worth another attempt.
@@ -945,10 +941,7 @@ std::optional<PostgresDocumentEngine::Applied> PostgresDocumentEngine::applyComm
     writeOutbox(result.outbox);
     if (!commitId.isEmpty())
         recordCommit(caller, commitId, true);
-    if (changes)
-        changes->insert(changes->end(), done.written.begin(), done.written.end());
-    else
-        logChanges(done.written);
+    logChanges(done.written);
     lastCommitMicros_ = micros;
     done.state = applied.finalState();
     return done;

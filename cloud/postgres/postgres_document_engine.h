@@ -126,12 +126,9 @@ private:
         std::vector<ResourcePath> written;
         CommitMutations::State state;
     };
-    // `changes`, when given, takes the written paths for the group's one entry in the change log;
-    // without it the commit logs them itself.
     std::optional<Applied> applyCommit(const std::vector<Mutation> &mutations, const QString &caller, const CommitGuard &guard,
                                        const QString &commitId, const std::optional<bool> &recorded,
-                                       const std::function<CommitMutations::State()> &load, bool &final, CommitResult &result,
-                                       std::vector<ResourcePath> *changes = nullptr);
+                                       const std::function<CommitMutations::State()> &load, bool &final, CommitResult &result);
     // The group's commits decided in one transaction, each from what the group read at its start
     // (or, for a document a commit before it wrote, read again): nothing when the database failed
     // a statement, and the group is to be committed again one commit at a time.
@@ -142,8 +139,7 @@ private:
     std::map<std::pair<QString, QString>, bool> commitOutcomes(const std::vector<CommitRequest> &requests);
     // Records the trigger runs a commit's guard enqueued, claimed by this server.
     void writeOutbox(std::vector<OutboxEntry> &outbox);
-    // Numbers the written paths in the change log and wakes the other servers, last in a commit
-    // (or in a group of them).
+    // Numbers the written paths in the change log and wakes the other servers, last in a commit.
     void logChanges(const std::vector<ResourcePath> &changed);
     // Takes the advisory locks of `keys` in the one order every server uses.
     void lockKeys(const std::vector<QString> &keys);
