@@ -597,6 +597,15 @@ void PostgresDocumentEngine::lockKeys(const std::vector<QString> &keys)
                       {QStringLiteral("{%1}").arg(items.join(QLatin1Char(',')))});
 }
 
+void PostgresDocumentEngine::planOnceByKey()
+{
+    // A commit's statements name their rows by key (and the log's old rows by a bound): a plan
+    // made once serves every value, and planning each execution anew, as the session does for
+    // the reads that need it, cost PostgreSQL more than running them. PostgreSQL's own choice
+    // keeps a plan made for the values wherever the one made once would cost more.
+    connection_.defer(QStringLiteral("SET LOCAL plan_cache_mode = auto"));
+}
+
 std::optional<bool> PostgresDocumentEngine::commitOutcome(const QString &account, const QString &commitId)
 {
     const PostgresResult row = connection_.exec(QStringLiteral("SELECT committed FROM commit_log WHERE account = $1 AND commit_id = $2"),
@@ -643,6 +652,7 @@ bool PostgresDocumentEngine::settleCommit(const QString &account, const QString 
         fail(codes::kFailedPrecondition, QStringLiteral("A commit cannot be settled while the store is being read."));
     bool committed = false;
     connection_.transaction([&] {
+        planOnceByKey();
         // The same lock the commit of that id takes: a commit in flight finishes first.
         lockKeys({commitLockKey(account, commitId)});
         const std::optional<bool> known = commitOutcome(account, commitId);
@@ -780,6 +790,7 @@ std::optional<std::vector<DocumentEngine::CommitOutcome>> PostgresDocumentEngine
     try {
         connection_.transaction([&] {
             inTransaction_ = true;
+            planOnceByKey();
             // Every document and commit id of the group locked before anything is read, in the
             // one order every server takes them, then all of them read in two statements: a
             // commit's own statements cost no round trip of their own.
@@ -863,6 +874,7 @@ std::vector<DocumentEngine::CommitOutcome> PostgresDocumentEngine::commitOneByOn
             // the change counter's row, as a single commit does: two servers' groups and commits
             // then wait for each other in one order and never deadlock on that row. Taking a
             // lock again inside a commit below only counts it twice.
+            planOnceByKey();
             std::vector<QString> keys;
             for (const CommitRequest &request : requests) {
                 const std::vector<QString> own = lockKeysOf(request.mutations, request.caller, request.commitId);
@@ -921,7 +933,10 @@ void PostgresDocumentEngine::commitOnce(const std::vector<Mutation> &mutations, 
 {
     result = {};
     inTransaction_ = true;
+    const bool alone = !connection_.inTransaction();
     connection_.transaction([&] {
+        if (alone)
+            planOnceByKey();
         // Held to the end of the transaction: no other commit touches these documents (or repeats
         // this commit id) until this one has committed or rolled back, and what is read below is
         // the latest committed state.

@@ -151,6 +151,8 @@ private:
     void logChanges(const std::vector<ResourcePath> &changed);
     // Takes the advisory locks of `keys` in the one order every server uses.
     void lockKeys(const std::vector<QString> &keys);
+    // Sent first in a transaction that writes: its statements are planned once for any value.
+    void planOnceByKey();
     std::optional<bool> commitOutcome(const QString &account, const QString &commitId);
     void recordCommit(const QString &account, const QString &commitId, bool committed);
     void writeDocument(const ResourcePath &path, const std::optional<StoredDocument> &before, const std::optional<StoredDocument> &after);
