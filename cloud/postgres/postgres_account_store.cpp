@@ -125,7 +125,8 @@ std::shared_ptr<PostgresAccountStore> PostgresAccountStore::open(const QString &
 }
 
 PostgresAccountStore::PostgresAccountStore(const QString &url, QString signingKeyFile)
-    : connection_(url, kAccountsPlugin)
+    // Every statement of the accounts names its rows by key (a digest, a uid, an e-mail).
+    : connection_(url, kAccountsPlugin, PostgresConnection::Plans::KeptWhereNoWorse)
     , signingKeyFile_(std::move(signingKeyFile))
 {
 }

@@ -135,6 +135,10 @@ namespace {
 // from its key, and may choose to read a whole table.
 constexpr const char *kSessionSettings = "SET client_encoding = 'UTF8'; SET TIME ZONE 'UTC'; SET DateStyle = 'ISO';"
                                          " SET plan_cache_mode = force_custom_plan";
+// Where every statement names its rows by key, planning each execution anew costs several times
+// what running it does.
+constexpr const char *kSessionSettingsKeptPlans = "SET client_encoding = 'UTF8'; SET TIME ZONE 'UTC'; SET DateStyle = 'ISO';"
+                                                  " SET plan_cache_mode = auto";
 
 QString codeForState(const QByteArray &state)
 {
@@ -153,9 +157,10 @@ QString codeForState(const QByteArray &state)
 
 } // namespace
 
-PostgresConnection::PostgresConnection(const QString &url, QString plugin)
+PostgresConnection::PostgresConnection(const QString &url, QString plugin, Plans plans)
     : url_(url)
     , plugin_(std::move(plugin))
+    , plans_(plans)
 {
     const QByteArray conninfo = url.toUtf8();
     conn_ = PQconnectdb(conninfo.constData());
@@ -170,7 +175,7 @@ PostgresConnection::PostgresConnection(const QString &url, QString plugin)
     }
     // Notices ("already exists, skipping") are the server talking to itself, not failures.
     PQsetNoticeProcessor(conn_, [](void *, const char *) {}, nullptr);
-    exec(QString::fromLatin1(kSessionSettings));
+    exec(QString::fromLatin1(plans_ == Plans::KeptWhereNoWorse ? kSessionSettingsKeptPlans : kSessionSettings));
 }
 
 PostgresConnection::~PostgresConnection()
@@ -213,7 +218,7 @@ void PostgresConnection::checkConnection()
         // The new session knows none of the old one's prepared statements.
         prepared_.clear();
         deferred_.clear();
-        exec(QString::fromLatin1(kSessionSettings));
+        exec(QString::fromLatin1(plans_ == Plans::KeptWhereNoWorse ? kSessionSettingsKeptPlans : kSessionSettings));
     }
 }
 

@@ -74,9 +74,13 @@ struct PostgresParam {
 // The connection string's password never appears in a message.
 class PostgresConnection {
 public:
+    // How the server plans a prepared statement: for the values of each execution, or once where
+    // that costs no more (for a connection whose statements all name their rows by key).
+    enum class Plans { PerExecution, KeptWhereNoWorse };
+
     // `url` is a libpq connection string or URI ("postgresql://user@host/db?..."). `plugin` names
     // the part of the back end in failures ("documents", "accounts").
-    PostgresConnection(const QString &url, QString plugin);
+    PostgresConnection(const QString &url, QString plugin, Plans plans = Plans::PerExecution);
     ~PostgresConnection();
     PostgresConnection(const PostgresConnection &) = delete;
     PostgresConnection &operator=(const PostgresConnection &) = delete;
@@ -143,6 +147,7 @@ private:
 
     QString url_;
     QString plugin_;
+    Plans plans_ = Plans::PerExecution;
     pg_conn *conn_ = nullptr;
     int depth_ = 0;
     bool unread_ = false;
