@@ -1,3 +1,5 @@
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/document_engine.h"
 #include "cloud/documents/document_reference.h"
 #include "cloud/documents/document_snapshot.h"
 #include "cloud/documents/local_document_backend.h"
@@ -17,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
 #include <random>
 
 using namespace rollupfixture;
@@ -623,6 +628,119 @@ TEST_F(ReportRollupKeptRecordsTest, AnotherStoreAtTheSamePlaceIsReadAfresh)
     expectAsFresh("a new store");
     EXPECT_EQ(rollups().at(QStringLiteral("week_2025-W02")).orders.count, 0);
     EXPECT_NE(rollups().at(QStringLiteral("week_2025-W02")), before.at(QStringLiteral("week_2025-W02")));
+}
+
+// A second back end's engine on the same file: before each commit that writes rollups, `before`
+// runs, as the burst's marking runs commit between a rebuild's reads and its commit.
+class InterposingEngine final : public cloud::DocumentEngine {
+public:
+    InterposingEngine(std::unique_ptr<cloud::DocumentEngine> engine, std::function<void()> before)
+        : engine_(std::move(engine))
+        , before_(std::move(before))
+    {
+    }
+
+    QString location() const override { return engine_->location(); }
+    QString engineName() const override { return engine_->engineName(); }
+    void read(const std::function<void(Reader &)> &work) override { engine_->read(work); }
+    CommitResult commit(const std::vector<cloud::Mutation> &mutations, const QString &caller, const CommitGuard &guard,
+                        const QString &commitId = {}) override
+    {
+        const bool rollups = std::any_of(mutations.begin(), mutations.end(), [](const cloud::Mutation &m) {
+            return m.kind == cloud::Mutation::Kind::Set && m.path.toString().contains(QStringLiteral("/report_rollups/"));
+        });
+        if (rollups)
+            before_();
+        return engine_->commit(mutations, caller, guard, commitId);
+    }
+    bool settleCommit(const QString &account, const QString &commitId) override { return engine_->settleCommit(account, commitId); }
+    std::vector<OutboxEntry> pendingWork() override { return engine_->pendingWork(); }
+    void finishWork(const std::vector<qint64> &ids) override { engine_->finishWork(ids); }
+    void postponeWork(qint64 id) override { engine_->postponeWork(id); }
+    qint64 latestSequence() override { return engine_->latestSequence(); }
+    ChangeSet changesSince(qint64 sequence) override { return engine_->changesSince(sequence); }
+    bool hasExternalChanges() override { return engine_->hasExternalChanges(); }
+    void setReadBudget(qint64 milliseconds) override { engine_->setReadBudget(milliseconds); }
+    void interrupt() override { engine_->interrupt(); }
+
+private:
+    std::unique_ptr<cloud::DocumentEngine> engine_;
+    std::function<void()> before_;
+};
+
+// The code a task failed with, none when it ended well (QCoro::waitFor never returns from a task
+// that throws).
+QCoro::Task<QString> failureOf(QCoro::Task<void> task)
+{
+    QString code;
+    try {
+        co_await std::move(task);
+    } catch (const cloud::BackEndException &e) {
+        code = e.code();
+    }
+    co_return code;
+}
+
+// A rebuild whose commit is lost on every attempt ends when what beat it were new marks: each
+// such write starts a run of its own, which rebuilds them. Lost to anything else, it fails, and
+// its marks wait for its retry. Either way the next run leaves the figures a fresh start gives,
+// with the record written meanwhile.
+TEST_F(ReportRollupKeptRecordsTest, ARebuildLosingItsCommitToNewMarksEndsAndOtherwiseFails)
+{
+    const Script script = Script::make();
+    QCoro::waitFor(script.write(*store, rootPath(kFirm)));
+    settle();
+    const QString file = dir.filePath(QStringLiteral("firm.sqlite3"));
+    const QString queue = rootPath(kFirm) + QStringLiteral("/report_rollup_queue/pending");
+    // Written beside the back end, whose triggers see none of these writes.
+    const std::unique_ptr<cloud::DocumentEngine> beside =
+        cloud::StorageFactory::documentEngine(QString::fromLatin1(cloud::StorageFactory::kEmbeddedEngine), file);
+    const auto write = [&](const QString &path, cloud::MapValue fields) {
+        cloud::Mutation set;
+        set.path = cloud::ResourcePath::document(path);
+        set.data = std::move(fields);
+        beside->commit({set}, QString(), {});
+    };
+    Offer o1 = script.offers[0];
+    const cloud::Timestamp date = cloud::Timestamp::fromDateTime(o1.date);
+    const QString week = ReportingPeriodResolver::rollupDocumentId(ReportingPeriodResolver::resolve(date, ReportingPeriodType::week));
+    const QString month = ReportingPeriodResolver::rollupDocumentId(ReportingPeriodResolver::resolve(date, ReportingPeriodType::month));
+    const auto marks = [&](qint64 times) {
+        cloud::MapValue periods;
+        periods[week] = cloud::Value(times);
+        periods[month] = cloud::Value(times);
+        cloud::MapValue fields;
+        fields[QStringLiteral("periods")] = cloud::Value(periods);
+        return fields;
+    };
+
+    for (const bool byMarks : {true, false}) {
+        SCOPED_TRACE(byMarks ? "lost to new marks" : "lost to a rollup written meanwhile");
+        o1.volume += 1;
+        write(rootPath(kFirm) + QStringLiteral("/offers/O1"), o1.toFirestore());
+        write(queue, marks(1));
+        int commits = 0;
+        cloud::DocumentStore rebuilding = cloud::DocumentStore::openUnchecked(std::make_unique<InterposingEngine>(
+            cloud::StorageFactory::documentEngine(QString::fromLatin1(cloud::StorageFactory::kEmbeddedEngine), file), [&] {
+                ++commits;
+                if (byMarks)
+                    write(queue, marks(1 + commits));
+                else
+                    write(rootPath(kFirm) + QStringLiteral("/report_rollups/") + week, {{QStringLiteral("interposed"), commits}});
+            }));
+        const QString failure = QCoro::waitFor(failureOf(ReportRollupTriggers::rebuildMarked(rebuilding, kFirm, QStringLiteral("modular_tank"))));
+        EXPECT_EQ(failure, byMarks ? QString() : QString::fromLatin1(cloud::codes::kAborted));
+        // Every attempt was lost, and the marks are where the rebuild found them or newer.
+        EXPECT_EQ(commits, 5);
+        EXPECT_FALSE(queueIsEmpty());
+
+        // The run of the marks (or the retry), on the back end's own handle.
+        QCoro::waitFor(ReportRollupTriggers::rebuildMarked(*store, kFirm, QStringLiteral("modular_tank")));
+        EXPECT_TRUE(queueIsEmpty());
+        expectAsFresh(byMarks ? "the run of the new marks" : "the retry");
+        // O1's two tanks and O2's one.
+        EXPECT_EQ(rollups().at(week).offers.totalVolumeM3, 2 * o1.volume + 5.0);
+    }
 }
 
 TEST(ReportRollupRevenueTest, RecordsArePricedInLiraAtTheirOwnRateOrTodaysSettingsRate)
