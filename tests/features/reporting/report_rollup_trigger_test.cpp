@@ -682,10 +682,11 @@ QCoro::Task<QString> failureOf(QCoro::Task<void> task)
 }
 
 // A rebuild whose commit is lost on every attempt ends when what beat it were new marks: each
-// such write starts a run of its own, which rebuilds them. Lost to anything else, it fails, and
-// its marks wait for its retry. Either way the next run leaves the figures a fresh start gives,
-// with the record written meanwhile.
-TEST_F(ReportRollupKeptRecordsTest, ARebuildLosingItsCommitToNewMarksEndsAndOtherwiseFails)
+// such write starts a run of its own, which rebuilds them. Lost to anything else, it starts again
+// at once, and only a rebuild that keeps losing fails, its marks left for the run's retry. Either
+// way the figures are those a fresh start gives, with the record written meanwhile, once the next
+// run (or the same one) has ended.
+TEST_F(ReportRollupKeptRecordsTest, ARebuildLosingItsCommitEndsToNewMarksAndOtherwiseStartsAgain)
 {
     const Script script = Script::make();
     QCoro::waitFor(script.write(*store, rootPath(kFirm)));
@@ -714,30 +715,47 @@ TEST_F(ReportRollupKeptRecordsTest, ARebuildLosingItsCommitToNewMarksEndsAndOthe
         return fields;
     };
 
-    for (const bool byMarks : {true, false}) {
-        SCOPED_TRACE(byMarks ? "lost to new marks" : "lost to a rollup written meanwhile");
+    // The store's five attempts of a commit are lost to each write before it.
+    constexpr int kAttempts = 5;
+    const struct {
+        const char *what;
+        bool newMarks;
+        // The commits of rollups that lose; -1: every one.
+        int losing;
+        const char *failure;
+    } cases[] = {
+        {"lost to new marks", true, -1, ""},
+        {"lost to a rollup written meanwhile, once", false, kAttempts, ""},
+        {"lost to a rollup written meanwhile, every time", false, -1, cloud::codes::kAborted},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
         o1.volume += 1;
         write(rootPath(kFirm) + QStringLiteral("/offers/O1"), o1.toFirestore());
         write(queue, marks(1));
         int commits = 0;
         cloud::DocumentStore rebuilding = cloud::DocumentStore::openUnchecked(std::make_unique<InterposingEngine>(
             cloud::StorageFactory::documentEngine(QString::fromLatin1(cloud::StorageFactory::kEmbeddedEngine), file), [&] {
+                if (c.losing >= 0 && commits >= c.losing)
+                    return;
                 ++commits;
-                if (byMarks)
+                if (c.newMarks)
                     write(queue, marks(1 + commits));
                 else
                     write(rootPath(kFirm) + QStringLiteral("/report_rollups/") + week, {{QStringLiteral("interposed"), commits}});
             }));
         const QString failure = QCoro::waitFor(failureOf(ReportRollupTriggers::rebuildMarked(rebuilding, kFirm, QStringLiteral("modular_tank"))));
-        EXPECT_EQ(failure, byMarks ? QString() : QString::fromLatin1(cloud::codes::kAborted));
-        // Every attempt was lost, and the marks are where the rebuild found them or newer.
-        EXPECT_EQ(commits, 5);
-        EXPECT_FALSE(queueIsEmpty());
-
-        // The run of the marks (or the retry), on the back end's own handle.
-        QCoro::waitFor(ReportRollupTriggers::rebuildMarked(*store, kFirm, QStringLiteral("modular_tank")));
+        EXPECT_EQ(failure, QString::fromLatin1(c.failure));
+        if (c.newMarks)
+            EXPECT_EQ(commits, kAttempts);
+        if (c.losing < 0) {
+            // The marks are where the rebuild found them or newer; the run of the new marks (or
+            // the retry) on the back end's own handle.
+            EXPECT_FALSE(queueIsEmpty());
+            QCoro::waitFor(ReportRollupTriggers::rebuildMarked(*store, kFirm, QStringLiteral("modular_tank")));
+        }
         EXPECT_TRUE(queueIsEmpty());
-        expectAsFresh(byMarks ? "the run of the new marks" : "the retry");
+        expectAsFresh(c.what);
         // O1's two tanks and O2's one.
         EXPECT_EQ(rollups().at(week).offers.totalVolumeM3, 2 * o1.volume + 5.0);
     }
