@@ -1,5 +1,4 @@
 #include "cloud/back_end_exception.h"
-#include "cloud/documents/document_engine.h"
 #include "cloud/documents/document_reference.h"
 #include "cloud/documents/document_snapshot.h"
 #include "cloud/documents/local_document_backend.h"
@@ -12,6 +11,7 @@
 #include "features/reporting/domain/reporting_period_resolver.h"
 #include "tests/features/reporting/report_rollup_fixture.h"
 #include "tests/support/machine_zone.h"
+#include "tests/support/rollups_commit_hook.h"
 
 #include <QCoroTask>
 #include <QFile>
@@ -19,8 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <functional>
 #include <memory>
 #include <random>
 
@@ -630,44 +628,6 @@ TEST_F(ReportRollupKeptRecordsTest, AnotherStoreAtTheSamePlaceIsReadAfresh)
     EXPECT_NE(rollups().at(QStringLiteral("week_2025-W02")), before.at(QStringLiteral("week_2025-W02")));
 }
 
-// A second back end's engine on the same file: before each commit that writes rollups, `before`
-// runs, as the burst's marking runs commit between a rebuild's reads and its commit.
-class InterposingEngine final : public cloud::DocumentEngine {
-public:
-    InterposingEngine(std::unique_ptr<cloud::DocumentEngine> engine, std::function<void()> before)
-        : engine_(std::move(engine))
-        , before_(std::move(before))
-    {
-    }
-
-    QString location() const override { return engine_->location(); }
-    QString engineName() const override { return engine_->engineName(); }
-    void read(const std::function<void(Reader &)> &work) override { engine_->read(work); }
-    CommitResult commit(const std::vector<cloud::Mutation> &mutations, const QString &caller, const CommitGuard &guard,
-                        const QString &commitId = {}) override
-    {
-        const bool rollups = std::any_of(mutations.begin(), mutations.end(), [](const cloud::Mutation &m) {
-            return m.kind == cloud::Mutation::Kind::Set && m.path.toString().contains(QStringLiteral("/report_rollups/"));
-        });
-        if (rollups)
-            before_();
-        return engine_->commit(mutations, caller, guard, commitId);
-    }
-    bool settleCommit(const QString &account, const QString &commitId) override { return engine_->settleCommit(account, commitId); }
-    std::vector<OutboxEntry> pendingWork() override { return engine_->pendingWork(); }
-    void finishWork(const std::vector<qint64> &ids) override { engine_->finishWork(ids); }
-    void postponeWork(qint64 id) override { engine_->postponeWork(id); }
-    qint64 latestSequence() override { return engine_->latestSequence(); }
-    ChangeSet changesSince(qint64 sequence) override { return engine_->changesSince(sequence); }
-    bool hasExternalChanges() override { return engine_->hasExternalChanges(); }
-    void setReadBudget(qint64 milliseconds) override { engine_->setReadBudget(milliseconds); }
-    void interrupt() override { engine_->interrupt(); }
-
-private:
-    std::unique_ptr<cloud::DocumentEngine> engine_;
-    std::function<void()> before_;
-};
-
 // The code a task failed with, none when it ended well (QCoro::waitFor never returns from a task
 // that throws).
 QCoro::Task<QString> failureOf(QCoro::Task<void> task)
@@ -734,7 +694,7 @@ TEST_F(ReportRollupKeptRecordsTest, ARebuildLosingItsCommitEndsToNewMarksAndOthe
         write(rootPath(kFirm) + QStringLiteral("/offers/O1"), o1.toFirestore());
         write(queue, marks(1));
         int commits = 0;
-        cloud::DocumentStore rebuilding = cloud::DocumentStore::openUnchecked(std::make_unique<InterposingEngine>(
+        cloud::DocumentStore rebuilding = cloud::DocumentStore::openUnchecked(std::make_unique<testsupport::RollupsCommitHookEngine>(
             cloud::StorageFactory::documentEngine(QString::fromLatin1(cloud::StorageFactory::kEmbeddedEngine), file), [&] {
                 if (c.losing >= 0 && commits >= c.losing)
                     return;
