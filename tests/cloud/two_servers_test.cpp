@@ -1,5 +1,6 @@
 #include "tests/cloud/backend_testbed.h"
 
+#include "tests/support/rollups_commit_hook.h"
 #include "tests/support/test_support.h"
 
 #include "cloud/documents/query.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 using namespace cloud;
@@ -177,45 +179,6 @@ TEST_P(TwoServers, ATriggerWhoseServerDiedRunsOnceOnTheOther)
 
 namespace {
 
-// A server's engine whose first commit of a firm's rollups waits until `beforeRollups` has run:
-// the slow server of a race, held where a rebuild has read and computed and is about to write.
-class HeldRollupsEngine final : public DocumentEngine {
-public:
-    HeldRollupsEngine(std::unique_ptr<DocumentEngine> engine, std::function<void()> beforeRollups)
-        : engine_(std::move(engine))
-        , beforeRollups_(std::move(beforeRollups))
-    {
-    }
-
-    QString location() const override { return engine_->location(); }
-    QString engineName() const override { return engine_->engineName(); }
-    void read(const std::function<void(Reader &)> &work) override { engine_->read(work); }
-    CommitResult commit(const std::vector<Mutation> &mutations, const QString &caller, const CommitGuard &guard,
-                        const QString &commitId = {}) override
-    {
-        const bool rollups = std::any_of(mutations.begin(), mutations.end(), [](const Mutation &m) {
-            return m.kind == Mutation::Kind::Set && m.path.toString().contains(QStringLiteral("/report_rollups/"));
-        });
-        if (rollups && beforeRollups_)
-            std::exchange(beforeRollups_, {})();
-        return engine_->commit(mutations, caller, guard, commitId);
-    }
-    bool settleCommit(const QString &account, const QString &commitId) override { return engine_->settleCommit(account, commitId); }
-    std::vector<OutboxEntry> pendingWork() override { return engine_->pendingWork(); }
-    void finishWork(const std::vector<qint64> &ids) override { engine_->finishWork(ids); }
-    void postponeWork(qint64 id) override { engine_->postponeWork(id); }
-    qint64 workLeaseMs() const override { return engine_->workLeaseMs(); }
-    qint64 latestSequence() override { return engine_->latestSequence(); }
-    ChangeSet changesSince(qint64 sequence) override { return engine_->changesSince(sequence); }
-    bool hasExternalChanges() override { return engine_->hasExternalChanges(); }
-    void setReadBudget(qint64 milliseconds) override { engine_->setReadBudget(milliseconds); }
-    void interrupt() override { engine_->interrupt(); }
-
-private:
-    std::unique_ptr<DocumentEngine> engine_;
-    std::function<void()> beforeRollups_;
-};
-
 cloud::MapValue offerOn(const QString &id, const QDateTime &date)
 {
     features::offers::Offer offer;
@@ -259,9 +222,12 @@ TEST_P(TwoServers, ARollupRebuiltFromOlderRecordsNeverGoesOverANewerOne)
     mark(1);
 
     DocumentStore fast = DocumentStore::openUnchecked(std::make_unique<PostgresDocumentEngine>(server->databaseUrl()));
-    DocumentStore slow = DocumentStore::openUnchecked(std::make_unique<HeldRollupsEngine>(std::make_unique<PostgresDocumentEngine>(server->databaseUrl()), [&] {
+    bool held = false;
+    DocumentStore slow = DocumentStore::openUnchecked(std::make_unique<testsupport::RollupsCommitHookEngine>(std::make_unique<PostgresDocumentEngine>(server->databaseUrl()), [&] {
         // The slow server holds its results for the one offer; a second one comes, and the fast
         // server rebuilds from both.
+        if (std::exchange(held, true))
+            return;
         succeed(operatorStore().doc(root + QStringLiteral("/offers/O2")).set(offerOn(QStringLiteral("O2"), day)));
         mark(2);
         succeed(features::reporting::ReportRollupTriggers::rebuildMarked(fast, QStringLiteral("firmA"), QStringLiteral("modular_tank")));

@@ -16,7 +16,10 @@
 
 #include <QDebug>
 
+#include <exception>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace features::orders {
 
@@ -228,24 +231,53 @@ bool onlyMarksChanged(const cloud::TriggerEvent &event)
     return withoutMarks(*event.before) == withoutMarks(event.after);
 }
 
-} // namespace
-
-void OfferLinkedOrderPricingSyncService::registerIn(cloud::TriggerRegistry &registry)
+// One offer's follow-up; the failure, none when it went through. Apart from the batch's loop: the
+// compiler we ship with mislays the frame of a coroutine whose loop holds a try block around
+// co_await.
+QCoro::Task<std::optional<std::exception_ptr>> followOne(cloud::TriggerEvent event)
 {
-    registry.registerTrigger(kFollowOfferPricing, kPattern, [](cloud::TriggerEvent event) -> QCoro::Task<void> {
+    std::optional<std::exception_ptr> failure;
+    try {
+        QCoro::Task<int> syncing = OfferLinkedOrderPricingSyncService::syncFromOffer(
+            event.store, event.params.at(QStringLiteral("companyId")), event.params.at(QStringLiteral("productId")), event.params.at(QStringLiteral("id")));
+        co_await std::move(syncing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return failure;
+}
+
+QCoro::Task<void> followOffers(std::vector<cloud::TriggerEvent> events)
+{
+    std::exception_ptr first;
+    for (cloud::TriggerEvent &event : events) {
         // A removed offer has no price to carry; its orders keep the one they were given.
         if (event.deleted)
-            co_return;
+            continue;
         // The orders' own trigger marks the offer when its first order comes or its last active
         // one is cancelled: that write carries no price, and following it would rewrite the
         // orders just after the change that moved them, behind the back of the screen that made
         // it.
         if (onlyMarksChanged(event))
-            co_return;
-        QCoro::Task<int> syncing = syncFromOffer(event.store, event.params.at(QStringLiteral("companyId")),
-                                                 event.params.at(QStringLiteral("productId")), event.params.at(QStringLiteral("id")));
-        co_await std::move(syncing);
-    });
+            continue;
+        QCoro::Task<std::optional<std::exception_ptr>> following = followOne(std::move(event));
+        const std::optional<std::exception_ptr> failure = co_await std::move(following);
+        if (failure && !first)
+            first = *failure;
+    }
+    // Every offer had its turn; the batch is retried for the one that failed, and the others
+    // find their orders already holding their price.
+    if (first)
+        std::rethrow_exception(first);
+}
+
+} // namespace
+
+void OfferLinkedOrderPricingSyncService::registerIn(cloud::TriggerRegistry &registry)
+{
+    // Handed over together: a burst of new offers, which no order follows yet, costs a few
+    // outbox writes, not one each at the writer behind the burst's own commits.
+    registry.registerBatchTrigger(kFollowOfferPricing, kPattern, followOffers);
 }
 
 } // namespace features::orders

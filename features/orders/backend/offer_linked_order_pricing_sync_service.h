@@ -26,6 +26,8 @@ namespace features::orders {
 //     revisions that wait with it.
 //   One transaction on the offer as stored now: a run repeated, or overtaken by a later change,
 //   writes what the latest price gives, and nothing where the documents already hold it.
+//   The runs waiting together are handed over at once (TriggerRegistry::registerBatchTrigger)
+//   and each offer is followed in turn; where one fails, all of them run again.
 class OfferLinkedOrderPricingSyncService {
 public:
     static inline const QString kFollowOfferPricing = QStringLiteral("followOfferPricing");

@@ -23,6 +23,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -48,6 +49,9 @@ const QString kPeriodsField = QStringLiteral("periods");
 // waited a second and more for its retry, long after the burst's last write. The pauses between
 // attempts grow to half a second.
 constexpr int kQueueAttempts = 20;
+// Starts of one run of a firm's rebuild whose commit is lost to a conflict (each with the
+// store's attempts of that commit) before the run fails and waits for its retry.
+constexpr int kRebuildStarts = 3;
 const QString kVersionField = QStringLiteral("rollupVersion");
 // The store's change sequence the records a rollup was computed from were at least as new as.
 const QString kSourceSequenceField = QStringLiteral("sourceSequence");
@@ -908,15 +912,19 @@ QCoro::Task<void> ReportRollupTriggers::markTouchedPeriodsOf(std::vector<cloud::
     }
 }
 
-QCoro::Task<void> ReportRollupTriggers::rebuildMarked(cloud::DocumentStore store, QString companyId, QString productId)
+namespace {
+
+// One rebuild of the marked periods; the conflict it lost its commit to where no write of the
+// queue document started a run that rebuilds them instead, else none.
+QCoro::Task<std::optional<std::exception_ptr>> rebuildOnce(cloud::DocumentStore store, QString root)
 {
-    const QString root = rootOf(companyId, productId);
+    std::optional<std::exception_ptr> unrebuilt;
     const cloud::DocumentReference queue = queueDocument(store, root);
     QCoro::Task<cloud::DocumentSnapshot> readingQueue = queue.get();
     const cloud::DocumentSnapshot marked = co_await readingQueue;
     const cloud::Value held = marked.get(kPeriodsField);
     if (!held.isMap() || held.toMap().empty())
-        co_return;
+        co_return unrebuilt;
     const cloud::MapValue marks = held.toMap();
     QCoro::Task<ReadFirm> reading = readFirm(store, root);
     const ReadFirm read = co_await reading;
@@ -977,12 +985,36 @@ QCoro::Task<void> ReportRollupTriggers::rebuildMarked(cloud::DocumentStore store
         QCoro::Task<cloud::DocumentSnapshot> reading = queue.get();
         const cloud::DocumentSnapshot now = co_await reading;
         const cloud::Value left = now.get(kPeriodsField);
-        if (now.exists() && left.isMap() && left.toMap() == seen)
-            std::rethrow_exception(lost);
+        if (now.exists() && left.isMap() && left.toMap() == seen) {
+            unrebuilt = lost;
+            co_return unrebuilt;
+        }
         qDebug().noquote() << QStringLiteral("Report rollups of %1: marks written meanwhile; their run rebuilds").arg(root);
-        co_return;
+        co_return unrebuilt;
     }
     qDebug().noquote() << QStringLiteral("Report rollups of %1: %2 periods rebuilt").arg(root).arg(periods.size());
+    co_return unrebuilt;
+}
+
+} // namespace
+
+QCoro::Task<void> ReportRollupTriggers::rebuildMarked(cloud::DocumentStore store, QString companyId, QString productId)
+{
+    const QString root = rootOf(companyId, productId);
+    // A rebuild that lost every attempt of its commit to something other than new marks (a
+    // conflict the database reports under load) starts again at once from the queue and the
+    // records as they are then: the run's retry would wait a second, then two, four ... with the
+    // rollups behind, long after the last write. Only a rebuild that keeps losing fails and is
+    // retried as every run is.
+    for (int start = 1;; ++start) {
+        QCoro::Task<std::optional<std::exception_ptr>> rebuilding = rebuildOnce(store, root);
+        const std::optional<std::exception_ptr> lost = co_await rebuilding;
+        if (!lost)
+            co_return;
+        if (start >= kRebuildStarts)
+            std::rethrow_exception(*lost);
+        qDebug().noquote() << QStringLiteral("Report rollups of %1: the rebuild lost its commit; starting again").arg(root);
+    }
 }
 
 namespace {

@@ -1,3 +1,4 @@
+#include "cloud/back_end_exception.h"
 #include "cloud/documents/document_reference.h"
 #include "cloud/documents/document_snapshot.h"
 #include "cloud/documents/local_document_backend.h"
@@ -10,6 +11,7 @@
 #include "features/reporting/domain/reporting_period_resolver.h"
 #include "tests/features/reporting/report_rollup_fixture.h"
 #include "tests/support/machine_zone.h"
+#include "tests/support/rollups_commit_hook.h"
 
 #include <QCoroTask>
 #include <QFile>
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 
 using namespace rollupfixture;
@@ -623,6 +626,99 @@ TEST_F(ReportRollupKeptRecordsTest, AnotherStoreAtTheSamePlaceIsReadAfresh)
     expectAsFresh("a new store");
     EXPECT_EQ(rollups().at(QStringLiteral("week_2025-W02")).orders.count, 0);
     EXPECT_NE(rollups().at(QStringLiteral("week_2025-W02")), before.at(QStringLiteral("week_2025-W02")));
+}
+
+// The code a task failed with, none when it ended well (QCoro::waitFor never returns from a task
+// that throws).
+QCoro::Task<QString> failureOf(QCoro::Task<void> task)
+{
+    QString code;
+    try {
+        co_await std::move(task);
+    } catch (const cloud::BackEndException &e) {
+        code = e.code();
+    }
+    co_return code;
+}
+
+// A rebuild whose commit is lost on every attempt ends when what beat it were new marks: each
+// such write starts a run of its own, which rebuilds them. Lost to anything else, it starts again
+// at once, and only a rebuild that keeps losing fails, its marks left for the run's retry. Either
+// way the figures are those a fresh start gives, with the record written meanwhile, once the next
+// run (or the same one) has ended.
+TEST_F(ReportRollupKeptRecordsTest, ARebuildLosingItsCommitEndsToNewMarksAndOtherwiseStartsAgain)
+{
+    const Script script = Script::make();
+    QCoro::waitFor(script.write(*store, rootPath(kFirm)));
+    settle();
+    const QString file = dir.filePath(QStringLiteral("firm.sqlite3"));
+    const QString queue = rootPath(kFirm) + QStringLiteral("/report_rollup_queue/pending");
+    // Written beside the back end, whose triggers see none of these writes.
+    const std::unique_ptr<cloud::DocumentEngine> beside =
+        cloud::StorageFactory::documentEngine(QString::fromLatin1(cloud::StorageFactory::kEmbeddedEngine), file);
+    const auto write = [&](const QString &path, cloud::MapValue fields) {
+        cloud::Mutation set;
+        set.path = cloud::ResourcePath::document(path);
+        set.data = std::move(fields);
+        beside->commit({set}, QString(), {});
+    };
+    Offer o1 = script.offers[0];
+    const cloud::Timestamp date = cloud::Timestamp::fromDateTime(o1.date);
+    const QString week = ReportingPeriodResolver::rollupDocumentId(ReportingPeriodResolver::resolve(date, ReportingPeriodType::week));
+    const QString month = ReportingPeriodResolver::rollupDocumentId(ReportingPeriodResolver::resolve(date, ReportingPeriodType::month));
+    const auto marks = [&](qint64 times) {
+        cloud::MapValue periods;
+        periods[week] = cloud::Value(times);
+        periods[month] = cloud::Value(times);
+        cloud::MapValue fields;
+        fields[QStringLiteral("periods")] = cloud::Value(periods);
+        return fields;
+    };
+
+    // The store's five attempts of a commit are lost to each write before it.
+    constexpr int kAttempts = 5;
+    const struct {
+        const char *what;
+        bool newMarks;
+        // The commits of rollups that lose; -1: every one.
+        int losing;
+        const char *failure;
+    } cases[] = {
+        {"lost to new marks", true, -1, ""},
+        {"lost to a rollup written meanwhile, once", false, kAttempts, ""},
+        {"lost to a rollup written meanwhile, every time", false, -1, cloud::codes::kAborted},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        o1.volume += 1;
+        write(rootPath(kFirm) + QStringLiteral("/offers/O1"), o1.toFirestore());
+        write(queue, marks(1));
+        int commits = 0;
+        cloud::DocumentStore rebuilding = cloud::DocumentStore::openUnchecked(std::make_unique<testsupport::RollupsCommitHookEngine>(
+            cloud::StorageFactory::documentEngine(QString::fromLatin1(cloud::StorageFactory::kEmbeddedEngine), file), [&] {
+                if (c.losing >= 0 && commits >= c.losing)
+                    return;
+                ++commits;
+                if (c.newMarks)
+                    write(queue, marks(1 + commits));
+                else
+                    write(rootPath(kFirm) + QStringLiteral("/report_rollups/") + week, {{QStringLiteral("interposed"), commits}});
+            }));
+        const QString failure = QCoro::waitFor(failureOf(ReportRollupTriggers::rebuildMarked(rebuilding, kFirm, QStringLiteral("modular_tank"))));
+        EXPECT_EQ(failure, QString::fromLatin1(c.failure));
+        if (c.newMarks)
+            EXPECT_EQ(commits, kAttempts);
+        if (c.losing < 0) {
+            // The marks are where the rebuild found them or newer; the run of the new marks (or
+            // the retry) on the back end's own handle.
+            EXPECT_FALSE(queueIsEmpty());
+            QCoro::waitFor(ReportRollupTriggers::rebuildMarked(*store, kFirm, QStringLiteral("modular_tank")));
+        }
+        EXPECT_TRUE(queueIsEmpty());
+        expectAsFresh(c.what);
+        // O1's two tanks and O2's one.
+        EXPECT_EQ(rollups().at(week).offers.totalVolumeM3, 2 * o1.volume + 5.0);
+    }
 }
 
 TEST(ReportRollupRevenueTest, RecordsArePricedInLiraAtTheirOwnRateOrTodaysSettingsRate)
