@@ -133,12 +133,12 @@ namespace {
 // prepared statement is planned for the values of each execution, as an unnamed one was: a plan
 // made once for any value cannot know that a change log is read from its last number or a page
 // from its key, and may choose to read a whole table.
-constexpr const char *kSessionSettings = "SET client_encoding = 'UTF8'; SET TIME ZONE 'UTC'; SET DateStyle = 'ISO';"
-                                         " SET plan_cache_mode = force_custom_plan";
+#define KORVALINE_SESSION_FORMS "SET client_encoding = 'UTF8'; SET TIME ZONE 'UTC'; SET DateStyle = 'ISO';"
+constexpr const char *kSessionSettings = KORVALINE_SESSION_FORMS " SET plan_cache_mode = force_custom_plan";
 // Where every statement names its rows by key, planning each execution anew costs several times
 // what running it does.
-constexpr const char *kSessionSettingsKeptPlans = "SET client_encoding = 'UTF8'; SET TIME ZONE 'UTC'; SET DateStyle = 'ISO';"
-                                                  " SET plan_cache_mode = auto";
+constexpr const char *kSessionSettingsKeptPlans = KORVALINE_SESSION_FORMS " SET plan_cache_mode = auto";
+#undef KORVALINE_SESSION_FORMS
 
 QString codeForState(const QByteArray &state)
 {
@@ -175,6 +175,11 @@ PostgresConnection::PostgresConnection(const QString &url, QString plugin, Plans
     }
     // Notices ("already exists, skipping") are the server talking to itself, not failures.
     PQsetNoticeProcessor(conn_, [](void *, const char *) {}, nullptr);
+    applySessionSettings();
+}
+
+void PostgresConnection::applySessionSettings()
+{
     exec(QString::fromLatin1(plans_ == Plans::KeptWhereNoWorse ? kSessionSettingsKeptPlans : kSessionSettings));
 }
 
@@ -218,7 +223,7 @@ void PostgresConnection::checkConnection()
         // The new session knows none of the old one's prepared statements.
         prepared_.clear();
         deferred_.clear();
-        exec(QString::fromLatin1(plans_ == Plans::KeptWhereNoWorse ? kSessionSettingsKeptPlans : kSessionSettings));
+        applySessionSettings();
     }
 }
 

@@ -145,6 +145,8 @@ private:
     // throws once every result has been read.
     PostgresResult execPipeline(std::vector<Statement> statements);
 
+    // The session's fixed forms and its planning, on every (re)connection.
+    void applySessionSettings();
     QString url_;
     QString plugin_;
     Plans plans_ = Plans::PerExecution;
