@@ -83,11 +83,11 @@ QString requireCommitId(const QJsonObject &request)
 
 // A function writes through its own handle; every listener looks again, whether or not the
 // connection that called it is still open.
-QCoro::Task<cloud::MapValue> invokeThenNotify(std::shared_ptr<cloud::CallableInvoker> invoker, KorvalineServer *server,
-                                              QString name, cloud::MapValue data, QString callId)
+QCoro::Task<cloud::EmbeddedCallableInvoker::Answer> invokeThenNotify(std::shared_ptr<cloud::EmbeddedCallableInvoker> invoker, KorvalineServer *server,
+                                                                     QString name, cloud::MapValue data, QString callId)
 {
-    auto invoking = invoker->invoke(name, data, callId);
-    cloud::MapValue answer = co_await invoking;
+    auto invoking = invoker->invokeMarked(name, data, callId);
+    cloud::EmbeddedCallableInvoker::Answer answer = co_await invoking;
     server->notifyCommitted();
     co_return answer;
 }
@@ -362,10 +362,17 @@ QCoro::Task<void> ServerConnection::handle(QJsonObject request)
     QString readReply;
     QJsonObject error;
     const bool isRead = op == QLatin1String(wire::kOpDocGet) || op == QLatin1String(wire::kOpQueryRun) || op == QLatin1String(wire::kOpQueryCount);
+    const bool isCall = op == QLatin1String(wire::kOpCall);
+    quint64 calledGroups = 0;
     try {
         if (isRead) {
             auto reading = read(op, request);
             readReply = co_await whileAlive(this, std::move(reading));
+        } else if (isCall) {
+            auto calling = call(request);
+            Called called = co_await whileAlive(this, std::move(calling));
+            reply = std::move(called.reply);
+            calledGroups = called.groups;
         } else {
             reply = co_await whileAlive(this, dispatch(op, request));
         }
@@ -399,8 +406,9 @@ QCoro::Task<void> ServerConnection::handle(QJsonObject request)
         reply.insert(key(wire::kId), id);
         reply.insert(key(wire::kOk), true);
         // A commit answered was flushed with its group before the writer answered it, and says
-        // nothing of other groups; everything else may carry what a read found.
-        const quint64 groups = op == QLatin1String(wire::kOpCommit) ? 0 : server_.writer().visibleGroups();
+        // nothing of other groups; a call's answer, what its reads found; everything else may
+        // carry what a read found up to now.
+        const quint64 groups = op == QLatin1String(wire::kOpCommit) ? 0 : isCall ? calledGroups : server_.writer().visibleGroups();
         transmit(QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)), groups);
     }
     // A commit answered found the sign-in alive when it was judged, like a read; after one that
@@ -518,7 +526,7 @@ QCoro::Task<QJsonObject> ServerConnection::dispatch(QString op, QJsonObject requ
         co_return co_await dispatchAuth(op, request);
     static const std::set<QString> storeOps = {key(wire::kOpDocGet), key(wire::kOpQueryRun), key(wire::kOpCommit),
                                                key(wire::kOpCommitStatus), key(wire::kOpListenDoc), key(wire::kOpListenQuery),
-                                               key(wire::kOpUnlisten), key(wire::kOpCall)};
+                                               key(wire::kOpUnlisten)};
     if (!storeOps.count(op))
         fail(kServerPlugin, codes::kInvalidArgument, QStringLiteral("Unknown op \"%1\".").arg(op.left(64)));
     // Letting go of one of the connection's own listeners reads nothing, and a client that has
@@ -530,37 +538,6 @@ QCoro::Task<QJsonObject> ServerConnection::dispatch(QString op, QJsonObject requ
         auto committing = commit(request);
         QJsonObject answer = co_await committing;
         co_return answer;
-    }
-    // A call asks who is calling once, as it begins, and is judged as that throughout: the
-    // invoker refuses it unless signed in.
-    if (op == QLatin1String(wire::kOpCall)) {
-        if (!identity_->hasIdToken())
-            requireCaller();
-        const QString name = requireString(request, "name");
-        const QString callId = requireClientId(request, "callId", QStringLiteral("call"), cloud::CallLedger::kMaxCallIdLength);
-        const cloud::MapValue data = cloud::WireCodec::decodeFields(request.value(QStringLiteral("data")));
-        if (!invoker_) {
-            // The functions commit on a handle of their own, each commit with its call's record.
-            auto invoker = std::make_shared<cloud::EmbeddedCallableInvoker>(server_.registry(), identity_, cloud::DocumentStore(client_),
-                                                                             loop_.accounts(), server_.secrets(), server_.triggers());
-            // Their commits take their turn at the writer, in its groups.
-            invoker->setCommitter(server_.committer());
-            invoker->useEngine(loop_.engine());
-            // The caller is judged once per call, when it begins: the handler's reads as its
-            // caller go through a handle of the call's own instead of asking the accounts again
-            // at each read.
-            invoker->setCallerHandles([identity = identity_, engine = loop_.engine(), triggers = server_.triggers(), rules = server_.accessRules(),
-                                       committer = server_.committer()](const cloud::CallerIdentity &caller) {
-                auto handle = std::make_shared<cloud::LocalDocumentBackend>(std::make_unique<SharedDocumentEngine>(engine),
-                                                                            std::make_shared<JudgedCaller>(caller, identity), triggers, rules);
-                handle->setCommitter(committer);
-                return handle;
-            });
-            invoker_ = std::move(invoker);
-        }
-        auto invoking = invokeThenNotify(invoker_, &server_, name, data, callId);
-        const cloud::MapValue answer = co_await whileAlive(this, std::move(invoking));
-        co_return QJsonObject{{QStringLiteral("data"), cloud::WireCodec::encodeFields(answer)}};
     }
     requireCaller();
 
@@ -578,6 +555,48 @@ QCoro::Task<QJsonObject> ServerConnection::dispatch(QString op, QJsonObject requ
     if (op == QLatin1String(wire::kOpListenQuery))
         co_return listen(request, true);
     fail(kServerPlugin, codes::kInvalidArgument, QStringLiteral("Unknown op \"%1\".").arg(op.left(64)));
+}
+
+QCoro::Task<ServerConnection::Called> ServerConnection::call(QJsonObject request)
+{
+    if (!greeted_)
+        fail(kServerPlugin, codes::kFailedPrecondition, QStringLiteral("The connection must begin with \"hello\"."));
+    // A call asks who is calling once, as it begins, and is judged as that throughout: the
+    // invoker refuses it unless signed in.
+    if (!identity_->hasIdToken())
+        requireCaller();
+    const QString name = requireString(request, "name");
+    const QString callId = requireClientId(request, "callId", QStringLiteral("call"), cloud::CallLedger::kMaxCallIdLength);
+    const cloud::MapValue data = cloud::WireCodec::decodeFields(request.value(QStringLiteral("data")));
+    if (!invoker_) {
+        // The functions commit on a handle of their own, each commit with its call's record.
+        auto invoker = std::make_shared<cloud::EmbeddedCallableInvoker>(server_.registry(), identity_, cloud::DocumentStore(client_),
+                                                                         loop_.accounts(), server_.secrets(), server_.triggers());
+        // Their commits take their turn at the writer, in its groups.
+        invoker->setCommitter(server_.committer());
+        invoker->useEngine(loop_.engine());
+        // Its answers wait for the flush of what their reads could have seen, and no later group.
+        invoker->setReadMark([writer = &server_.writer()] { return writer->visibleGroups(); });
+        // The caller is judged once per call, when it begins: the handler's reads as its
+        // caller go through a handle of the call's own instead of asking the accounts again
+        // at each read.
+        invoker->setCallerHandles([identity = identity_, engine = loop_.engine(), triggers = server_.triggers(), rules = server_.accessRules(),
+                                   committer = server_.committer()](const cloud::CallerIdentity &caller) {
+            auto handle = std::make_shared<cloud::LocalDocumentBackend>(std::make_unique<SharedDocumentEngine>(engine),
+                                                                        std::make_shared<JudgedCaller>(caller, identity), triggers, rules);
+            handle->setCommitter(committer);
+            return handle;
+        });
+        invoker_ = std::move(invoker);
+    }
+    auto invoking = invokeThenNotify(invoker_, &server_, name, data, callId);
+    const cloud::EmbeddedCallableInvoker::Answer answer = co_await whileAlive(this, std::move(invoking));
+    Called called;
+    called.reply = QJsonObject{{QStringLiteral("data"), cloud::WireCodec::encodeFields(answer.data)}};
+    // A call that recorded its answer took the mark before the record, whose group is on disk by
+    // now: the answer goes at once, even while the writer's later groups still flush.
+    called.groups = answer.readMark.value_or(server_.writer().visibleGroups());
+    co_return called;
 }
 
 QCoro::Task<QString> ServerConnection::read(QString op, QJsonObject request)

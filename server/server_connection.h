@@ -17,7 +17,7 @@ class QWebSocket;
 namespace cloud {
 class BackEndException;
 struct SharedChanges;
-class CallableInvoker;
+class EmbeddedCallableInvoker;
 class AccountClient;
 class LocalDocumentBackend;
 } // namespace cloud
@@ -79,6 +79,12 @@ private:
     // Hands the commit, judged as the connection's account now, to the server's writer and
     // answers once it is on disk.
     QCoro::Task<QJsonObject> commit(QJsonObject request);
+    // A callable's answer, and the writer's groups it may be sent after (its read mark).
+    struct Called {
+        QJsonObject reply;
+        quint64 groups = 0;
+    };
+    QCoro::Task<Called> call(QJsonObject request);
     QString requireCaller() const;
     void countAuthCall();
     void makeAuth();
@@ -90,8 +96,8 @@ private:
     void send(const QJsonObject &message);
     // Sends `text` once the writer's flushes reached `groups`, after every message held before
     // it. A message that comes from reading the store needs every group a read could have seen
-    // (CommitWriter::visibleGroups when it is sent); a commit's own answer needs nothing more,
-    // its group having been flushed before the writer answered.
+    // (CommitWriter::visibleGroups when it is sent, or when its last read was made); a commit's
+    // own answer needs nothing more, its group having been flushed before the writer answered.
     void transmit(QString text, quint64 groups);
     void releaseHeld();
     void awaitFlush();
@@ -114,7 +120,7 @@ private:
     std::shared_ptr<cloud::LocalDocumentBackend> client_;
     std::shared_ptr<ConnectionAuthPersistence> persistence_;
     std::shared_ptr<cloud::AccountClient> auth_;
-    std::shared_ptr<cloud::CallableInvoker> invoker_;
+    std::shared_ptr<cloud::EmbeddedCallableInvoker> invoker_;
     std::map<int, Listener> listeners_;
     std::deque<qint64> authCalls_;
     // Requests still being answered (a password being hashed): the client is waiting, not idle.

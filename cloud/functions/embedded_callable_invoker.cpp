@@ -146,6 +146,20 @@ QCoro::Task<DocumentEngine::CommitOutcome> stampedCommit(LocalDocumentBackend::C
 
 QCoro::Task<MapValue> EmbeddedCallableInvoker::invoke(QString name, MapValue data, QString callId)
 {
+    QCoro::Task<Answer> invoking = invokeMarked(std::move(name), std::move(data), std::move(callId));
+    Answer answer = co_await invoking;
+    co_return std::move(answer.data);
+}
+
+EmbeddedCallableInvoker::Settled EmbeddedCallableInvoker::settled(CallLedger::Outcome outcome, std::optional<quint64> readMark) const
+{
+    if (!readMark && readMark_)
+        readMark = readMark_();
+    return Settled{std::move(outcome), readMark};
+}
+
+QCoro::Task<EmbeddedCallableInvoker::Answer> EmbeddedCallableInvoker::invokeMarked(QString name, MapValue data, QString callId)
+{
     const std::optional<CallerIdentity> caller = identity_ ? identity_->currentCaller() : std::nullopt;
     if (!caller)
         fail(codes::kUnauthenticated, QStringLiteral("The function must be called while signed in."));
@@ -158,6 +172,8 @@ QCoro::Task<MapValue> EmbeddedCallableInvoker::invoke(QString name, MapValue dat
     const std::shared_ptr<CallLedger> ledger = registry_->calls();
     const QString key = store()->location() + QLatin1Char('\n') + caller->uid + QLatin1Char('\n') + callId;
     CallLedger::Outcome outcome;
+    // Taken once the call is over where the outcome brings none.
+    std::optional<quint64> readMark;
     if (std::optional<QFuture<CallLedger::Outcome>> underWay = ledger->join(key)) {
         // The same call is running here (its first attempt, whose answer its caller never got):
         // this one waits for its answer instead of running it again.
@@ -166,8 +182,10 @@ QCoro::Task<MapValue> EmbeddedCallableInvoker::invoke(QString name, MapValue dat
     } else {
         std::exception_ptr broken;
         try {
-            QCoro::Task<CallLedger::Outcome> settling = settle(*handler, *caller, name, std::move(data), callId);
-            outcome = co_await settling;
+            QCoro::Task<Settled> settling = settle(*handler, *caller, name, std::move(data), callId);
+            Settled done = co_await settling;
+            outcome = std::move(done.outcome);
+            readMark = done.readMark;
         } catch (...) {
             // The store could not say (or keep) what became of the call: nothing is recorded, and
             // the next attempt asks again.
@@ -179,21 +197,25 @@ QCoro::Task<MapValue> EmbeddedCallableInvoker::invoke(QString name, MapValue dat
     }
     if (!outcome.answer)
         fail(outcome.code, outcome.message);
-    co_return *outcome.answer;
+    Settled answered = settled(std::move(outcome), readMark);
+    Answer answer;
+    answer.data = std::move(*answered.outcome.answer);
+    answer.readMark = answered.readMark;
+    co_return answer;
 }
 
-QCoro::Task<CallLedger::Outcome> EmbeddedCallableInvoker::settle(FunctionRegistry::Callable handler, CallerIdentity caller, QString name,
+QCoro::Task<EmbeddedCallableInvoker::Settled> EmbeddedCallableInvoker::settle(FunctionRegistry::Callable handler, CallerIdentity caller, QString name,
                                                                  MapValue data, QString callId)
 {
     const ResourcePath path = CallLedger::recordPath(caller.uid, callId);
     const std::shared_ptr<LocalDocumentBackend> own = store();
     if (const std::optional<StoredDocument> existing = own->getDocumentNow(path)) {
         if (existing->fields.count(QStringLiteral("name")) == 0 || existing->fields.at(QStringLiteral("name")) != Value(name))
-            co_return CallLedger::Outcome::failure(QString::fromLatin1(codes::kInvalidArgument),
-                                                   QStringLiteral("The call id %1 names another call.").arg(callId));
+            co_return settled(CallLedger::Outcome::failure(QString::fromLatin1(codes::kInvalidArgument),
+                                                           QStringLiteral("The call id %1 names another call.").arg(callId)));
         QCoro::Task<CallLedger::Outcome> awaiting = awaitRecordedRun(path, name);
         const CallLedger::Outcome recorded = co_await awaiting;
-        co_return recorded;
+        co_return settled(recorded);
     }
     // The call's own handle: its commits carry the call's record, the trigger runs they start
     // go through the invoker's handle.
@@ -211,14 +233,14 @@ QCoro::Task<CallLedger::Outcome> EmbeddedCallableInvoker::settle(FunctionRegistr
         handle->runTriggersThrough(own);
         asCaller.emplace(std::move(handle));
     }
-    QCoro::Task<CallLedger::Outcome> running =
+    QCoro::Task<Settled> running =
         runOnce(std::move(handler), requestFor(caller, std::move(data), DocumentStore(callStore), asCaller ? *asCaller : *callerStore_, secrets_, accounts_),
                 stamp, name);
-    const CallLedger::Outcome outcome = co_await running;
+    Settled outcome = co_await running;
     co_return outcome;
 }
 
-QCoro::Task<CallLedger::Outcome> EmbeddedCallableInvoker::runOnce(FunctionRegistry::Callable handler, CallableRequest request,
+QCoro::Task<EmbeddedCallableInvoker::Settled> EmbeddedCallableInvoker::runOnce(FunctionRegistry::Callable handler, CallableRequest request,
                                                                   std::shared_ptr<CallLedger::Stamp> stamp, QString name)
 {
     std::exception_ptr failure;
@@ -232,8 +254,11 @@ QCoro::Task<CallLedger::Outcome> EmbeddedCallableInvoker::runOnce(FunctionRegist
         // Another run of the same call (on another server) saved first: its answer is this one's.
         QCoro::Task<CallLedger::Outcome> awaiting = awaitRecordedRun(stamp->record, name);
         const CallLedger::Outcome theirs = co_await awaiting;
-        co_return theirs;
+        co_return settled(theirs);
     }
+    // The handler read all it answers by now; its record, handed over below, comes in a later
+    // commit than any it could have read.
+    const std::optional<quint64> readMark = readMark_ ? std::optional<quint64>(readMark_()) : std::nullopt;
     const CallLedger::Outcome outcome = failure ? outcomeOf(failure, name) : answered(std::move(answer));
     if (stamp->owned) {
         QCoro::Task<void> recording = record(stamp, outcome, name);
@@ -250,7 +275,7 @@ QCoro::Task<CallLedger::Outcome> EmbeddedCallableInvoker::runOnce(FunctionRegist
                 qDebug().noquote() << QStringLiteral("Function records could not be pruned: %1").arg(outcomeOf(failed, name).message);
         }
     }
-    co_return outcome;
+    co_return settled(outcome, readMark);
 }
 
 QCoro::Task<std::optional<std::pair<QString, QString>>> EmbeddedCallableInvoker::putRecord(std::shared_ptr<CallLedger::Stamp> stamp,

@@ -9,6 +9,7 @@
 #include "cloud/functions/secret_box.h"
 #include "cloud/functions/trigger_registry.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -41,6 +42,21 @@ public:
 
     QCoro::Task<MapValue> invoke(QString name, MapValue data, QString callId) override;
 
+    // A call's answer, with how far the host's count of readable commits (setReadMark) had come
+    // once the answer was settled: everything the answer rests on was read by then. None where
+    // the host counts nothing, or where the answer is another run's.
+    struct Answer {
+        MapValue data;
+        std::optional<quint64> readMark;
+    };
+    // invoke(), with the count of its answer. A call that recorded its answer took that count
+    // before it handed the record over, so a host whose commits are answered once on disk need
+    // hold the answer no longer than the record took.
+    QCoro::Task<Answer> invokeMarked(QString name, MapValue data, QString callId);
+    // The host's count of the commits a read may see, rising only (the server's writer counts the
+    // groups whose COMMIT another handle may read before they are on disk).
+    void setReadMark(std::function<quint64()> mark) { readMark_ = std::move(mark); }
+
     // Where the calls' commits (their writes with the call's record, and the record of the
     // answer) are applied: the server's writer, in its groups, like its clients' commits. Unset,
     // each commits at once on the calling thread.
@@ -58,12 +74,20 @@ public:
     void setCallerHandles(CallerHandles handles) { callerHandles_ = std::move(handles); }
 
 private:
+    // An outcome with the read mark it rests on (none: taken once the call is over).
+    struct Settled {
+        CallLedger::Outcome outcome;
+        std::optional<quint64> readMark;
+    };
+
+    // `outcome` resting on `readMark`, or on the mark now when it has none.
+    Settled settled(CallLedger::Outcome outcome, std::optional<quint64> readMark = std::nullopt) const;
     // The rule-free handle on the back end's store, on which the calls' own handles are made.
     std::shared_ptr<LocalDocumentBackend> store();
     // The call's outcome: the first one's when it ran before, else this run's.
-    QCoro::Task<CallLedger::Outcome> settle(FunctionRegistry::Callable handler, CallerIdentity caller, QString name, MapValue data,
+    QCoro::Task<Settled> settle(FunctionRegistry::Callable handler, CallerIdentity caller, QString name, MapValue data,
                                             QString callId);
-    QCoro::Task<CallLedger::Outcome> runOnce(FunctionRegistry::Callable handler, CallableRequest request, std::shared_ptr<CallLedger::Stamp> stamp,
+    QCoro::Task<Settled> runOnce(FunctionRegistry::Callable handler, CallableRequest request, std::shared_ptr<CallLedger::Stamp> stamp,
                                              QString name);
     // The outcome of a run that holds the call's record: its answer once it gives one, "aborted"
     // once it cannot any more.
@@ -82,6 +106,7 @@ private:
     std::shared_ptr<LocalDocumentBackend> store_;
     LocalDocumentBackend::Committer committer_;
     CallerHandles callerHandles_;
+    std::function<quint64()> readMark_;
     // A callable's writes start the back end's triggers like anyone's.
     std::shared_ptr<TriggerRegistry> triggers_;
 };

@@ -6,6 +6,8 @@
 #include "cloud/accounts/secret_token.h"
 #include "cloud/documents/local_document_backend.h"
 #include "cloud/documents/document_engine.h"
+#include "cloud/documents/document_snapshot.h"
+#include "cloud/documents/document_store.h"
 #include "cloud/documents/field_value.h"
 #include "cloud/documents/sqlite_document_engine.h"
 #include "cloud/remote/wire_codec.h"
@@ -1057,6 +1059,101 @@ TEST_F(ServerTest, WhatAReadFindsIsToldOnlyOnceTheLogHoldingItIsOnDisk)
     ASSERT_EQ(WireTestClient::outcome(found), QStringLiteral("ok"));
     EXPECT_EQ(cloud::WireCodec::decodeOptionalDocument(found.value(QStringLiteral("doc")))->fields.at(QStringLiteral("n")), cloud::Value(1));
     EXPECT_EQ(WireTestClient::outcome(alice->reply(commit)), QStringLiteral("ok"));
+}
+
+// A call's answer rests on what its handler read: it waits for the flush of every group those
+// reads could have seen, and for none the writer began after them. A call that recorded its
+// answer is answered once that record is on disk, while a later group still waits for its flush.
+TEST_F(ServerTest, ACallsAnswerWaitsForTheFlushOfWhatItReadAndOfNoLaterGroup)
+{
+    // Each flush waits for a permit once the gate is shut.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool open = true;
+        int permits = 0;
+        int entered = 0;
+    };
+    const auto gate = std::make_shared<Gate>();
+    const auto change = [gate](const std::function<void(Gate &)> &how) {
+        {
+            std::lock_guard lock(gate->mutex);
+            how(*gate);
+        }
+        gate->changed.notify_all();
+    };
+    // Opened however the test ends, before the server (and its flushing thread) stops.
+    const std::unique_ptr<void, std::function<void(void *)>> opening(gate.get(), [change](void *) { change([](Gate &g) { g.open = true; }); });
+    server_->writer().setBeforeFlush([gate] {
+        std::unique_lock lock(gate->mutex);
+        ++gate->entered;
+        gate->changed.wait(lock, [&] { return gate->open || gate->permits > 0; });
+        if (!gate->open)
+            --gate->permits;
+    });
+    const auto entered = [gate] {
+        std::lock_guard lock(gate->mutex);
+        return gate->entered;
+    };
+    const auto permit = [change] { change([](Gate &g) { ++g.permits; }); };
+
+    server_->registry()->registerCallable(QStringLiteral("readScratch"), [](cloud::CallableRequest request) -> QCoro::Task<cloud::MapValue> {
+        const cloud::DocumentSnapshot found = co_await request.store.doc(request.data.at(QStringLiteral("path")).toString()).get();
+        cloud::MapValue answer;
+        answer[QStringLiteral("n")] = found.get(QStringLiteral("n"));
+        co_return answer;
+    });
+    server_->registry()->registerCallable(QStringLiteral("writeScratch"), [](cloud::CallableRequest request) -> QCoro::Task<cloud::MapValue> {
+        cloud::MapValue written;
+        written[QStringLiteral("n")] = 2;
+        co_await request.store.doc(request.data.at(QStringLiteral("path")).toString()).set(written);
+        co_return written;
+    });
+    auto alice = connect();
+    auto bob = connect();
+    seatIn(signUp(*alice, QStringLiteral("alice@firm-one.test")), QStringLiteral("c1"));
+    seatIn(signUp(*bob, QStringLiteral("bob@firm-one.test")), QStringLiteral("c1"));
+    const auto call = [&](const char *name, const QString &callId, const QString &path) {
+        return bob->send(wire::kOpCall, fields({{QStringLiteral("name"), QString::fromLatin1(name)},
+                                                {QStringLiteral("callId"), callId},
+                                                {QStringLiteral("data"), cloud::WireCodec::encodeFields({{QStringLiteral("path"), path}})}}));
+    };
+    const auto commit = [&](const QString &commitId, const QString &path) {
+        return alice->send(wire::kOpCommit, fields({{QStringLiteral("commitId"), commitId},
+                                                    {QStringLiteral("mutations"), cloud::WireCodec::encodeMutations({setDocument(path, {{"n", 1}})})}}));
+    };
+    const auto readable = [&](const QString &path) { return store_->getDocumentNow(cloud::ResourcePath::document(path)).has_value(); };
+    const QString scratch = QStringLiteral("companies/c1/modular_tank/root/scratch/");
+    change([](Gate &g) { g.open = false; });
+
+    // What the handler read is not on disk yet: its answer waits for that flush.
+    const int first = commit(QStringLiteral("a1"), scratch + QStringLiteral("o1"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return entered() == 1 && readable(scratch + QStringLiteral("o1")); }));
+    const int read = call("readScratch", QStringLiteral("read-1"), scratch + QStringLiteral("o1"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server_->writer().flushWaiters() == 1; }));
+    EXPECT_FALSE(bob->answered(read));
+    permit();
+    const QJsonObject found = bob->reply(read);
+    ASSERT_EQ(WireTestClient::outcome(found), QStringLiteral("ok"));
+    EXPECT_EQ(cloud::WireCodec::decodeFields(found.value(QStringLiteral("data"))).at(QStringLiteral("n")), cloud::Value(1));
+    EXPECT_EQ(WireTestClient::outcome(alice->reply(first)), QStringLiteral("ok"));
+
+    // The call's write, then the record of its answer, each in a group of its own; a commit of
+    // Alice's lands after the record and waits for its flush, which Bob's answer does not.
+    const int write = call("writeScratch", QStringLiteral("write-1"), scratch + QStringLiteral("b1"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return entered() == 2; }));
+    EXPECT_FALSE(bob->answered(write));
+    permit();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return entered() == 3; }));
+    EXPECT_FALSE(bob->answered(write));
+    const int later = commit(QStringLiteral("a2"), scratch + QStringLiteral("o2"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return readable(scratch + QStringLiteral("o2")); }));
+    permit();
+    EXPECT_EQ(WireTestClient::outcome(bob->reply(write)), QStringLiteral("ok"));
+    EXPECT_TRUE(readable(scratch + QStringLiteral("b1")));
+    EXPECT_FALSE(alice->answered(later));
+    change([](Gate &g) { g.open = true; });
+    EXPECT_EQ(WireTestClient::outcome(alice->reply(later)), QStringLiteral("ok"));
 }
 
 TEST_F(ServerTest, AReadPastTheRequestBudgetFailsAlone)
