@@ -67,6 +67,51 @@ cloud::Mutation setDocument(const QString &path, cloud::MapValue data)
     return mutation;
 }
 
+// Holds the server's flushes of its log: shut, each flush waits for a permit; open, none does.
+// Opened as it goes, before the server (and its flushing thread) stops, however the test ends.
+// Made before the first commit.
+class FlushGate {
+public:
+    explicit FlushGate(CommitWriter &writer)
+    {
+        writer.setBeforeFlush([state = state_] {
+            std::unique_lock lock(state->mutex);
+            ++state->entered;
+            state->changed.wait(lock, [&] { return state->open || state->permits > 0; });
+            if (!state->open)
+                --state->permits;
+        });
+    }
+    ~FlushGate() { open(); }
+    void open() { change([](State &s) { s.open = true; }); }
+    void shut() { change([](State &s) { s.open = false; }); }
+    void permit() { change([](State &s) { ++s.permits; }); }
+    // Flushes that have begun (and maybe wait).
+    int entered() const
+    {
+        std::lock_guard lock(state_->mutex);
+        return state_->entered;
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool open = false;
+        int permits = 0;
+        int entered = 0;
+    };
+    void change(const std::function<void(State &)> &how)
+    {
+        {
+            std::lock_guard lock(state_->mutex);
+            how(*state_);
+        }
+        state_->changed.notify_all();
+    }
+    const std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
 // A server on a loopback port over a fresh database and a throwaway certificate, plus the
 // store's own maintenance handle for setting the scene behind the clients' backs. The database is
 // a SQLite file, or a fresh PostgreSQL database where the test runs on both.
@@ -1014,31 +1059,7 @@ TEST_F(ServerTest, AClientsRequestsAreAnsweredInTheOrderSent)
 // the committing client's answer comes after it too.
 TEST_F(ServerTest, WhatAReadFindsIsToldOnlyOnceTheLogHoldingItIsOnDisk)
 {
-    struct Hold {
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool held = true;
-        int entered = 0;
-    };
-    const auto hold = std::make_shared<Hold>();
-    const auto release = [hold] {
-        {
-            std::lock_guard lock(hold->mutex);
-            hold->held = false;
-        }
-        hold->changed.notify_all();
-    };
-    // Let go however the test ends, before the server (and its flushing thread) stops.
-    const std::unique_ptr<void, std::function<void(void *)>> releasing(hold.get(), [release](void *) { release(); });
-    server_->writer().setBeforeFlush([hold] {
-        std::unique_lock lock(hold->mutex);
-        ++hold->entered;
-        hold->changed.wait(lock, [&] { return !hold->held; });
-    });
-    const auto entered = [hold] {
-        std::lock_guard lock(hold->mutex);
-        return hold->entered;
-    };
+    FlushGate gate(server_->writer());
 
     auto alice = connect();
     auto bob = connect();
@@ -1047,14 +1068,14 @@ TEST_F(ServerTest, WhatAReadFindsIsToldOnlyOnceTheLogHoldingItIsOnDisk)
     const QString path = QStringLiteral("companies/c1/modular_tank/root/scratch/o1");
     const int commit = alice->send(wire::kOpCommit, fields({{QStringLiteral("commitId"), QStringLiteral("a1")},
                                                             {QStringLiteral("mutations"), cloud::WireCodec::encodeMutations({setDocument(path, {{"n", 1}})})}}));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return entered() == 1 && store_->getDocumentNow(cloud::ResourcePath::document(path)).has_value(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return gate.entered() == 1 && store_->getDocumentNow(cloud::ResourcePath::document(path)).has_value(); }));
     const int read = bob->send(wire::kOpDocGet, fields({{QStringLiteral("path"), path}}));
     // Bob's answer is written and held for the flush.
     ASSERT_TRUE(testsupport::waitUntil([&] { return server_->writer().flushWaiters() == 1; }));
     EXPECT_FALSE(bob->answered(read));
     EXPECT_FALSE(alice->answered(commit));
 
-    release();
+    gate.open();
     const QJsonObject found = bob->reply(read);
     ASSERT_EQ(WireTestClient::outcome(found), QStringLiteral("ok"));
     EXPECT_EQ(cloud::WireCodec::decodeOptionalDocument(found.value(QStringLiteral("doc")))->fields.at(QStringLiteral("n")), cloud::Value(1));
@@ -1066,36 +1087,9 @@ TEST_F(ServerTest, WhatAReadFindsIsToldOnlyOnceTheLogHoldingItIsOnDisk)
 // answer is answered once that record is on disk, while a later group still waits for its flush.
 TEST_F(ServerTest, ACallsAnswerWaitsForTheFlushOfWhatItReadAndOfNoLaterGroup)
 {
-    // Each flush waits for a permit once the gate is shut.
-    struct Gate {
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool open = true;
-        int permits = 0;
-        int entered = 0;
-    };
-    const auto gate = std::make_shared<Gate>();
-    const auto change = [gate](const std::function<void(Gate &)> &how) {
-        {
-            std::lock_guard lock(gate->mutex);
-            how(*gate);
-        }
-        gate->changed.notify_all();
-    };
-    // Opened however the test ends, before the server (and its flushing thread) stops.
-    const std::unique_ptr<void, std::function<void(void *)>> opening(gate.get(), [change](void *) { change([](Gate &g) { g.open = true; }); });
-    server_->writer().setBeforeFlush([gate] {
-        std::unique_lock lock(gate->mutex);
-        ++gate->entered;
-        gate->changed.wait(lock, [&] { return gate->open || gate->permits > 0; });
-        if (!gate->open)
-            --gate->permits;
-    });
-    const auto entered = [gate] {
-        std::lock_guard lock(gate->mutex);
-        return gate->entered;
-    };
-    const auto permit = [change] { change([](Gate &g) { ++g.permits; }); };
+    // Open while the callers sign up and take their seats.
+    FlushGate gate(server_->writer());
+    gate.open();
 
     server_->registry()->registerCallable(QStringLiteral("readScratch"), [](cloud::CallableRequest request) -> QCoro::Task<cloud::MapValue> {
         const cloud::DocumentSnapshot found = co_await request.store.doc(request.data.at(QStringLiteral("path")).toString()).get();
@@ -1124,15 +1118,16 @@ TEST_F(ServerTest, ACallsAnswerWaitsForTheFlushOfWhatItReadAndOfNoLaterGroup)
     };
     const auto readable = [&](const QString &path) { return store_->getDocumentNow(cloud::ResourcePath::document(path)).has_value(); };
     const QString scratch = QStringLiteral("companies/c1/modular_tank/root/scratch/");
-    change([](Gate &g) { g.open = false; });
+    gate.shut();
+    const int flushed = gate.entered();
 
     // What the handler read is not on disk yet: its answer waits for that flush.
     const int first = commit(QStringLiteral("a1"), scratch + QStringLiteral("o1"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return entered() == 1 && readable(scratch + QStringLiteral("o1")); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return gate.entered() == flushed + 1 && readable(scratch + QStringLiteral("o1")); }));
     const int read = call("readScratch", QStringLiteral("read-1"), scratch + QStringLiteral("o1"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return server_->writer().flushWaiters() == 1; }));
     EXPECT_FALSE(bob->answered(read));
-    permit();
+    gate.permit();
     const QJsonObject found = bob->reply(read);
     ASSERT_EQ(WireTestClient::outcome(found), QStringLiteral("ok"));
     EXPECT_EQ(cloud::WireCodec::decodeFields(found.value(QStringLiteral("data"))).at(QStringLiteral("n")), cloud::Value(1));
@@ -1141,18 +1136,18 @@ TEST_F(ServerTest, ACallsAnswerWaitsForTheFlushOfWhatItReadAndOfNoLaterGroup)
     // The call's write, then the record of its answer, each in a group of its own; a commit of
     // Alice's lands after the record and waits for its flush, which Bob's answer does not.
     const int write = call("writeScratch", QStringLiteral("write-1"), scratch + QStringLiteral("b1"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return entered() == 2; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return gate.entered() == flushed + 2; }));
     EXPECT_FALSE(bob->answered(write));
-    permit();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return entered() == 3; }));
+    gate.permit();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return gate.entered() == flushed + 3; }));
     EXPECT_FALSE(bob->answered(write));
     const int later = commit(QStringLiteral("a2"), scratch + QStringLiteral("o2"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return readable(scratch + QStringLiteral("o2")); }));
-    permit();
+    gate.permit();
     EXPECT_EQ(WireTestClient::outcome(bob->reply(write)), QStringLiteral("ok"));
     EXPECT_TRUE(readable(scratch + QStringLiteral("b1")));
     EXPECT_FALSE(alice->answered(later));
-    change([](Gate &g) { g.open = true; });
+    gate.open();
     EXPECT_EQ(WireTestClient::outcome(alice->reply(later)), QStringLiteral("ok"));
 }
 
