@@ -1099,14 +1099,15 @@ void PostgresDocumentEngine::postponeWork(qint64 id)
 
 qint64 PostgresDocumentEngine::latestSequence()
 {
-    // Whoever follows the feed listens from before the number it starts at.
-    ensureListening();
+    // No listening here: a handle that only reads the log (a trigger's store) would hold a
+    // session whose notifications nobody takes. Unread, they fill its socket, the database's
+    // session blocks writing them, and the notification queue cannot shrink past it. Whoever
+    // follows the feed asks hasExternalChanges first, which listens from then on.
     return connection_.exec(QStringLiteral("SELECT seq FROM change_counter WHERE id = 1")).integer(0, 0);
 }
 
 DocumentEngine::ChangeSet PostgresDocumentEngine::changesSince(qint64 sequence)
 {
-    ensureListening();
     ChangeSet result;
     result.latest = sequence;
     read([&](Reader &) {

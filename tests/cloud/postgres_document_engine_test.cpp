@@ -734,6 +734,36 @@ TEST_F(PostgresDocumentEngineTest, AnotherConnectionsCommitIsHeardByNotification
     EXPECT_FALSE(listener.hasExternalChanges());
 }
 
+// A handle that reads the change log without following the feed (a trigger run's store, reading
+// the number its rollups are current at) must hold no listening session: nobody would take its
+// notifications, which fill its socket until the database's session blocks writing them and the
+// notification queue can no longer shrink. Only a follower that asks for news listens.
+TEST_F(PostgresDocumentEngineTest, OnlyAFollowerOfTheFeedListens)
+{
+    const auto listening = [&] {
+        return psql(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND query LIKE 'LISTEN%'")).toInt();
+    };
+    PostgresDocumentEngine writer(url);
+    PostgresDocumentEngine reader(url);
+    writer.commit({setDoc(QStringLiteral("c/a"), {})}, QStringLiteral("ada"), {});
+    const qint64 latest = reader.latestSequence();
+    writer.commit({setDoc(QStringLiteral("c/b"), {})}, QStringLiteral("ada"), {});
+    const DocumentEngine::ChangeSet changes = reader.changesSince(latest);
+    ASSERT_EQ(changes.paths.size(), size_t(1));
+    EXPECT_EQ(changes.paths.front().lastSegment(), QStringLiteral("b"));
+    EXPECT_EQ(listening(), 0);
+
+    // The follower hears of what it asked about from its first question on.
+    PostgresDocumentEngine follower(url);
+    EXPECT_TRUE(follower.hasExternalChanges());
+    const qint64 from = follower.latestSequence();
+    EXPECT_EQ(listening(), 1);
+    writer.commit({setDoc(QStringLiteral("c/c"), {})}, QStringLiteral("ada"), {});
+    waitReadable(follower.changeNotificationSocket());
+    EXPECT_TRUE(follower.hasExternalChanges());
+    EXPECT_EQ(follower.changesSince(from).paths.size(), size_t(1));
+}
+
 TEST_F(PostgresDocumentEngineTest, ANewerLayoutIsRefusedAndAnInterruptedEngineReadsNoMore)
 {
     {
