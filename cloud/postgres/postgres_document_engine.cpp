@@ -685,9 +685,15 @@ void PostgresDocumentEngine::writeDocument(const ResourcePath &path, const std::
         return std::vector<PostgresParam>{PostgresParam(coll), PostgresParam(docId), textArray(names), textArray(kinds), textArray(keys)};
     };
     if (before && !gone.empty()) {
-        connection_.defer(QStringLiteral("DELETE FROM document_index i USING documents d, unnest($3::text[], $4::smallint[], $5::bytea[]) AS t(f, k, b)"
-                                         " WHERE d.coll = $1 AND d.doc_id = $2 AND i.coll = $1 AND i.doc = d.id"
-                                         " AND i.field = t.f AND i.kind = t.k AND i.key = t.b"),
+        // Each row is looked up by its whole key, inside a subquery the planner cannot turn into
+        // a join: as a join, statistics taken while the collection was nearly empty let it walk
+        // every index row of the collection for each write (its estimate says one), which slowed
+        // the writer's every group more as the collection grew.
+        connection_.defer(QStringLiteral("DELETE FROM document_index WHERE ctid = ANY(ARRAY("
+                                         "SELECT (SELECT i.ctid FROM document_index i WHERE i.coll = $1 AND i.field = t.f AND i.kind = t.k"
+                                         " AND i.key = t.b AND i.doc = d.id)"
+                                         " FROM documents d, unnest($3::text[], $4::smallint[], $5::bytea[]) AS t(f, k, b)"
+                                         " WHERE d.coll = $1 AND d.doc_id = $2))"),
                           rowParams(gone));
     }
     if (!after) {
