@@ -108,9 +108,10 @@ int ListenerHub::watchQuery(const QueryDefinition &query, QueryCallback onNext, 
 int ListenerHub::add(Entry entry)
 {
     if (entries_.empty()) {
-        // Changes from before the first listener are of no interest to anyone.
-        lastSequence_ = client_.engine().latestSequence();
+        // Changes from before the first listener are of no interest to anyone. Asked in this
+        // order, a commit landing between the two is heard of again, not lost.
         client_.engine().hasExternalChanges();
+        lastSequence_ = client_.engine().latestSequence();
     }
     const int id = nextId_++;
     entries_.emplace(id, std::move(entry));

@@ -685,9 +685,15 @@ void PostgresDocumentEngine::writeDocument(const ResourcePath &path, const std::
         return std::vector<PostgresParam>{PostgresParam(coll), PostgresParam(docId), textArray(names), textArray(kinds), textArray(keys)};
     };
     if (before && !gone.empty()) {
-        connection_.defer(QStringLiteral("DELETE FROM document_index i USING documents d, unnest($3::text[], $4::smallint[], $5::bytea[]) AS t(f, k, b)"
-                                         " WHERE d.coll = $1 AND d.doc_id = $2 AND i.coll = $1 AND i.doc = d.id"
-                                         " AND i.field = t.f AND i.kind = t.k AND i.key = t.b"),
+        // Each row is looked up by its whole key, inside a subquery the planner cannot turn into
+        // a join: as a join, statistics taken while the collection was nearly empty let it walk
+        // every index row of the collection for each write (its estimate says one), which slowed
+        // the writer's every group more as the collection grew.
+        connection_.defer(QStringLiteral("DELETE FROM document_index WHERE ctid = ANY(ARRAY("
+                                         "SELECT (SELECT i.ctid FROM document_index i WHERE i.coll = $1 AND i.field = t.f AND i.kind = t.k"
+                                         " AND i.key = t.b AND i.doc = d.id)"
+                                         " FROM documents d, unnest($3::text[], $4::smallint[], $5::bytea[]) AS t(f, k, b)"
+                                         " WHERE d.coll = $1 AND d.doc_id = $2))"),
                           rowParams(gone));
     }
     if (!after) {
@@ -1099,14 +1105,15 @@ void PostgresDocumentEngine::postponeWork(qint64 id)
 
 qint64 PostgresDocumentEngine::latestSequence()
 {
-    // Whoever follows the feed listens from before the number it starts at.
-    ensureListening();
+    // No listening here: a handle that only reads the log (a trigger's store) would hold a
+    // session whose notifications nobody takes. Unread, they fill its socket, the database's
+    // session blocks writing them, and the notification queue cannot shrink past it. Whoever
+    // follows the feed asks hasExternalChanges first, which listens from then on.
     return connection_.exec(QStringLiteral("SELECT seq FROM change_counter WHERE id = 1")).integer(0, 0);
 }
 
 DocumentEngine::ChangeSet PostgresDocumentEngine::changesSince(qint64 sequence)
 {
-    ensureListening();
     ChangeSet result;
     result.latest = sequence;
     read([&](Reader &) {

@@ -734,6 +734,90 @@ TEST_F(PostgresDocumentEngineTest, AnotherConnectionsCommitIsHeardByNotification
     EXPECT_FALSE(listener.hasExternalChanges());
 }
 
+// A handle that reads the change log without following the feed (a trigger run's store, reading
+// the number its rollups are current at) must hold no listening session: nobody would take its
+// notifications, which fill its socket until the database's session blocks writing them and the
+// notification queue can no longer shrink. Only a follower that asks for news listens.
+TEST_F(PostgresDocumentEngineTest, OnlyAFollowerOfTheFeedListens)
+{
+    const auto listening = [&] {
+        return psql(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND query LIKE 'LISTEN%'")).toInt();
+    };
+    PostgresDocumentEngine writer(url);
+    PostgresDocumentEngine reader(url);
+    writer.commit({setDoc(QStringLiteral("c/a"), {})}, QStringLiteral("ada"), {});
+    const qint64 latest = reader.latestSequence();
+    writer.commit({setDoc(QStringLiteral("c/b"), {})}, QStringLiteral("ada"), {});
+    const DocumentEngine::ChangeSet changes = reader.changesSince(latest);
+    ASSERT_EQ(changes.paths.size(), size_t(1));
+    EXPECT_EQ(changes.paths.front().lastSegment(), QStringLiteral("b"));
+    EXPECT_EQ(listening(), 0);
+
+    // The follower hears of what it asked about from its first question on.
+    PostgresDocumentEngine follower(url);
+    EXPECT_TRUE(follower.hasExternalChanges());
+    const qint64 from = follower.latestSequence();
+    EXPECT_EQ(listening(), 1);
+    writer.commit({setDoc(QStringLiteral("c/c"), {})}, QStringLiteral("ada"), {});
+    waitReadable(follower.changeNotificationSocket());
+    EXPECT_TRUE(follower.hasExternalChanges());
+    EXPECT_EQ(follower.changesSince(from).paths.size(), size_t(1));
+}
+
+// The database's statistics lag behind its tables: a collection that was nearly empty when they
+// were taken is thought nearly empty long after. Rewriting a document's indexed field must still
+// find the rows it replaces by their key, not walk every index row of the collection (which the
+// writer did for each write, slower as the collection grew, once the statistics were taken).
+TEST_F(PostgresDocumentEngineTest, AChangedFieldReadsOnlyItsOwnIndexRowsWhateverTheStatisticsSay)
+{
+    const auto fieldsOf = [](const QString &status) {
+        return MapValue{{QStringLiteral("status"), Value(status)}, {QStringLiteral("owner"), Value(status + QStringLiteral("-o"))},
+                        {QStringLiteral("tag"), Value(status + QStringLiteral("-t"))}};
+    };
+    const auto commitMany = [&](PostgresDocumentEngine &engine, const QString &collection, int count) {
+        for (int from = 0; from < count; from += 500) {
+            std::vector<Mutation> docs;
+            for (int i = from; i < std::min(count, from + 500); ++i)
+                docs.push_back(setDoc(QStringLiteral("%1/d%2").arg(collection).arg(i), fieldsOf(QStringLiteral("s%1").arg(i))));
+            engine.commit(docs, QStringLiteral("ada"), {});
+        }
+    };
+    // Counted by the database once a session has ended: the engine is closed before each look.
+    const auto indexTuplesRead = [&] {
+        while (psql(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()")) != QLatin1String("0")) {
+        }
+        return psql(QStringLiteral("SELECT idx_tup_read FROM pg_stat_user_indexes WHERE indexrelname = 'document_index_pkey'")).toLongLong();
+    };
+    {
+        PostgresDocumentEngine engine(url, IndexPlan());
+        commitMany(engine, QStringLiteral("firms/f1/other"), 2000);
+        // The collection exists, with no rows when the statistics are taken.
+        commitMany(engine, QStringLiteral("firms/f1/items"), 1);
+        engine.commit({deleteDoc(QStringLiteral("firms/f1/items/d0"))}, QStringLiteral("ada"), {});
+    }
+    psql(QStringLiteral("ALTER TABLE document_index SET (autovacuum_enabled = false); ALTER TABLE documents SET (autovacuum_enabled = false);"
+                        " ANALYZE documents; ANALYZE document_index"));
+    {
+        PostgresDocumentEngine engine(url, IndexPlan());
+        commitMany(engine, QStringLiteral("firms/f1/items"), 2000);
+    }
+    const qint64 before = indexTuplesRead();
+    {
+        PostgresDocumentEngine engine(url, IndexPlan());
+        engine.commit({setDoc(QStringLiteral("firms/f1/items/d1000"), fieldsOf(QStringLiteral("changed")))}, QStringLiteral("ada"), {});
+    }
+    const qint64 read = indexTuplesRead() - before;
+    // The replaced row is gone and the new one found.
+    PostgresDocumentEngine engine(url, IndexPlan());
+    for (const auto &[status, expected] : {std::pair{"s1000", QStringList()}, std::pair{"changed", QStringList{QStringLiteral("d1000")}}}) {
+        QueryDefinition q;
+        q.collection = ResourcePath::collection(QStringLiteral("firms/f1/items"));
+        q.filters.push_back({FieldPath::fromDotted(QStringLiteral("status")), Op::Equal, Value(QString::fromLatin1(status))});
+        EXPECT_EQ(queryIds(engine, q), expected) << status;
+    }
+    EXPECT_LT(read, 100);
+}
+
 TEST_F(PostgresDocumentEngineTest, ANewerLayoutIsRefusedAndAnInterruptedEngineReadsNoMore)
 {
     {
