@@ -13,11 +13,22 @@ using orders::Order;
 using orders::OrderStatus;
 
 ReportRollupRevenue::Records::Records(const QList<FinancialRecord> &records)
+    : kept_(records)
 {
-    for (const FinancialRecord &record : records)
-        byOrder_[record.orderId].append(record);
-    for (QList<FinancialRecord> &list : byOrder_)
-        std::sort(list.begin(), list.end(), [](const FinancialRecord &a, const FinancialRecord &b) { return a.revisionNumber < b.revisionNumber; });
+    index(refsOf(std::as_const(kept_)));
+}
+
+ReportRollupRevenue::Records::Records(const RecordRefs<FinancialRecord> &records)
+{
+    index(records);
+}
+
+void ReportRollupRevenue::Records::index(const RecordRefs<FinancialRecord> &records)
+{
+    for (const FinancialRecord *record : records)
+        byOrder_[record->orderId].append(record);
+    for (QList<const FinancialRecord *> &list : byOrder_)
+        std::stable_sort(list.begin(), list.end(), [](const FinancialRecord *a, const FinancialRecord *b) { return a->revisionNumber < b->revisionNumber; });
 }
 
 const FinancialRecord *ReportRollupRevenue::Records::inForce(const Order &order) const
@@ -26,9 +37,9 @@ const FinancialRecord *ReportRollupRevenue::Records::inForce(const Order &order)
     if (found == byOrder_.constEnd())
         return nullptr;
     const FinancialRecord *best = nullptr;
-    for (const FinancialRecord &record : *found) {
-        if (record.revisionNumber <= order.activeRevisionNumber)
-            best = &record;
+    for (const FinancialRecord *record : *found) {
+        if (record->revisionNumber <= order.activeRevisionNumber)
+            best = record;
     }
     return best;
 }
@@ -38,9 +49,9 @@ std::optional<cloud::Timestamp> ReportRollupRevenue::Records::firstApproval(cons
     std::optional<cloud::Timestamp> first = order.approvedAt;
     const auto found = byOrder_.constFind(order.id);
     if (found != byOrder_.constEnd()) {
-        for (const FinancialRecord &record : *found) {
-            if (record.revisionNumber == 0 && (!first || record.approvedAt < *first))
-                first = record.approvedAt;
+        for (const FinancialRecord *record : *found) {
+            if (record->revisionNumber == 0 && (!first || record->approvedAt < *first))
+                first = record->approvedAt;
         }
     }
     return first;
@@ -64,9 +75,16 @@ double ReportRollupRevenue::revenueTry(const FinancialRecord &record, const Sett
 ReportRollupRevenue::Figures ReportRollupRevenue::compute(const QList<Order> &orders, const Records &records, const ReportingPeriod &period,
                                                           const SettingsRates &rates)
 {
+    return compute(refsOf(orders), records, period, rates);
+}
+
+ReportRollupRevenue::Figures ReportRollupRevenue::compute(const RecordRefs<Order> &orders, const Records &records, const ReportingPeriod &period,
+                                                          const SettingsRates &rates)
+{
     const ReportingPeriodBounds bounds(period);
     Figures figures;
-    for (const Order &order : orders) {
+    for (const Order *each : orders) {
+        const Order &order = *each;
         if (order.status == OrderStatus::cancelled || !bounds.contains(records.firstApproval(order)))
             continue;
         ++figures.ordersApproved;

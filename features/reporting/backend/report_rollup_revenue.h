@@ -5,6 +5,7 @@
 #include "features/orders/domain/financial_record.h"
 #include "features/orders/domain/order.h"
 #include "features/reporting/domain/reporting_period.h"
+#include "features/reporting/domain/reporting_record_refs.h"
 #include "features/reporting/domain/reporting_summary.h"
 
 #include <QHash>
@@ -30,7 +31,10 @@ public:
     // The firm's financial records by order id, ready to be asked per order.
     class Records {
     public:
+        // A copy of `records` is kept.
         explicit Records(const QList<orders::FinancialRecord> &records);
+        // The records stay where they are and must outlive this.
+        explicit Records(const RecordRefs<orders::FinancialRecord> &records);
         // The record of the order's revision in force, else the newest one before it; none when
         // the order has no record.
         const orders::FinancialRecord *inForce(const orders::Order &order) const;
@@ -39,7 +43,10 @@ public:
         std::optional<cloud::Timestamp> firstApproval(const orders::Order &order) const;
 
     private:
-        QHash<QString, QList<orders::FinancialRecord>> byOrder_;
+        void index(const RecordRefs<orders::FinancialRecord> &records);
+
+        QList<orders::FinancialRecord> kept_;
+        QHash<QString, QList<const orders::FinancialRecord *>> byOrder_;
     };
 
     struct Figures {
@@ -53,6 +60,8 @@ public:
     };
 
     static Figures compute(const QList<orders::Order> &orders, const Records &records, const ReportingPeriod &period,
+                           const SettingsRates &rates);
+    static Figures compute(const RecordRefs<orders::Order> &orders, const Records &records, const ReportingPeriod &period,
                            const SettingsRates &rates);
     // `summary` with the money figures in it (and `hasData` decided again).
     static ReportingSummary withFigures(ReportingSummary summary, const Figures &figures);

@@ -303,9 +303,9 @@ QCoro::Task<void> markPeriods(cloud::DocumentStore store, QString root, PeriodId
 // the records of the periods asked for and those their figures depend on (every record for a
 // whole firm).
 struct FirmRecords {
-    QList<Offer> offers;
-    QList<Order> orders;
-    QList<FinancialRecord> records;
+    RecordRefs<Offer> offers;
+    RecordRefs<Order> orders;
+    RecordRefs<FinancialRecord> records;
     ReportRollupRevenue::SettingsRates rates;
     // The store's change sequence the records are at least as new as, where its log tells one.
     std::optional<qint64> sequence;
@@ -316,8 +316,12 @@ struct Utf8Less {
 };
 
 using Ids = std::set<QString, Utf8Less>;
-// Period id -> the ids of the records that count in it.
-using PeriodIndex = std::unordered_map<QString, Ids>;
+// Records by id, in the order a fresh read gives them, where the firm keeps them decoded.
+template<typename T>
+using Filed = std::map<QString, const T *, Utf8Less>;
+// Period id -> the records that count in it.
+template<typename T>
+using PeriodIndex = std::unordered_map<QString, Filed<T>>;
 using Links = std::unordered_map<QString, std::set<QString>>;
 
 // A firm's records as decoded when last read, current to the store's change `sequence`: every
@@ -333,10 +337,11 @@ struct DecodedFirm {
     std::map<QString, FinancialRecord, Utf8Less> records;
     QSet<QString> unreadable;
     // Offers by their date, orders by creation, first approval and the stages of their run in
-    // force, records by approval.
-    PeriodIndex offersIn;
-    PeriodIndex ordersIn;
-    PeriodIndex recordsIn;
+    // force, records by approval; each entry points at the record in the maps above (a copy of
+    // the firm points its own at its own records: copyOf).
+    PeriodIndex<Offer> offersIn;
+    PeriodIndex<Order> ordersIn;
+    PeriodIndex<FinancialRecord> recordsIn;
     // The offers of each chain by its first offer; the orders by each offer they name; the
     // records by their order.
     Links chainOf;
@@ -361,14 +366,10 @@ DecodedFirms &decodedFirms()
     return firms;
 }
 
-// Adds `id` to the set under `key`, or takes it out, the set with it once empty.
+// Takes `id` out of the entry under `key`, the entry with it once empty.
 template<typename Map>
-void file(Map &map, const QString &key, const QString &id, bool add)
+void unfile(Map &map, const QString &key, const QString &id)
 {
-    if (add) {
-        map[key].insert(id);
-        return;
-    }
     const auto found = map.find(key);
     if (found == map.end())
         return;
@@ -379,14 +380,24 @@ void file(Map &map, const QString &key, const QString &id, bool add)
 
 void link(Links &links, const QString &key, const QString &id, bool add)
 {
-    if (!key.isEmpty())
-        file(links, key, id, add);
+    if (key.isEmpty())
+        return;
+    if (add)
+        links[key].insert(id);
+    else
+        unfile(links, key, id);
 }
 
-void place(PeriodIndex &index, const PeriodIds &periods, const QString &id, bool add)
+// Files `item`, kept under `id`, in each of `periods`, or takes it out.
+template<typename T>
+void place(PeriodIndex<T> &index, const PeriodIds &periods, const QString &id, const T &item, bool add)
 {
-    for (const QString &period : periods)
-        file(index, period, id, add);
+    for (const QString &period : periods) {
+        if (add)
+            index[period].insert_or_assign(id, &item);
+        else
+            unfile(index, period, id);
+    }
 }
 
 PeriodIds periodsOf(const Offer &offer)
@@ -410,22 +421,22 @@ PeriodIds periodsOf(const FinancialRecord &record)
     return ids;
 }
 
-void index(DecodedFirm &firm, const Offer &offer, bool add)
+void index(DecodedFirm &firm, const QString &id, const Offer &offer, bool add)
 {
-    place(firm.offersIn, periodsOf(offer), offer.id, add);
+    place(firm.offersIn, periodsOf(offer), id, offer, add);
     link(firm.chainOf, offer.rootOfferId.value_or(QString()), offer.id, add);
 }
 
-void index(DecodedFirm &firm, const Order &order, bool add)
+void index(DecodedFirm &firm, const QString &id, const Order &order, bool add)
 {
-    place(firm.ordersIn, periodsOf(order), order.id, add);
+    place(firm.ordersIn, periodsOf(order), id, order, add);
     link(firm.ordersFrom, order.sourceOfferId, order.id, add);
     link(firm.ordersFrom, order.activeSourceOfferId.value_or(QString()), order.id, add);
 }
 
-void index(DecodedFirm &firm, const FinancialRecord &record, bool add)
+void index(DecodedFirm &firm, const QString &id, const FinancialRecord &record, bool add)
 {
-    place(firm.recordsIn, periodsOf(record), record.id, add);
+    place(firm.recordsIn, periodsOf(record), id, record, add);
     link(firm.recordsOf, record.orderId, record.id, add);
 }
 
@@ -434,13 +445,32 @@ void replace(DecodedFirm &firm, std::map<QString, T, Utf8Less> &items, const QSt
 {
     const auto found = items.find(id);
     if (found != items.end()) {
-        index(firm, found->second, false);
+        index(firm, id, found->second, false);
         items.erase(found);
     }
     if (item) {
-        index(firm, *item, true);
-        items.emplace(id, std::move(*item));
+        const auto kept = items.emplace(id, std::move(*item)).first;
+        index(firm, id, kept->second, true);
     }
+}
+
+template<typename T>
+void repoint(PeriodIndex<T> &index, const std::map<QString, T, Utf8Less> &items)
+{
+    for (auto &[period, filed] : index) {
+        for (auto &[id, item] : filed)
+            item = &items.at(id);
+    }
+}
+
+// A copy of `firm` whose indexes point at its own records.
+std::shared_ptr<DecodedFirm> copyOf(const DecodedFirm &firm)
+{
+    auto copy = std::make_shared<DecodedFirm>(firm);
+    repoint(copy->offersIn, copy->offers);
+    repoint(copy->ordersIn, copy->orders);
+    repoint(copy->recordsIn, copy->records);
+    return copy;
 }
 
 // The periods whose figures a change of the offer `id` from or to `offer` moves: its date, and
@@ -609,7 +639,7 @@ QCoro::Task<ReadFirm> readFirm(cloud::DocumentStore store, QString root)
         firm = std::move(found->second);
         cache.erase(found);
         if (firm.use_count() > 1)
-            firm = std::make_shared<DecodedFirm>(*firm);
+            firm = copyOf(*firm);
         QCoro::Task<bool> updating = readChanged(firm.get(), store, root, &touched);
         current = co_await updating;
     }
@@ -640,25 +670,25 @@ QCoro::Task<ReadFirm> readFirm(cloud::DocumentStore store, QString root)
 }
 
 template<typename T>
-QList<T> listOf(const std::map<QString, T, Utf8Less> &items, const Ids &ids)
+RecordRefs<T> refsOf(const std::map<QString, T, Utf8Less> &items, const Ids &ids)
 {
-    QList<T> list;
-    list.reserve(qsizetype(ids.size()));
+    RecordRefs<T> refs;
+    refs.reserve(ids.size());
     for (const QString &id : ids) {
         if (const auto found = items.find(id); found != items.end())
-            list.append(found->second);
+            refs.push_back(&found->second);
     }
-    return list;
+    return refs;
 }
 
 template<typename T>
-QList<T> listOf(const std::map<QString, T, Utf8Less> &items)
+RecordRefs<T> refsOf(const std::map<QString, T, Utf8Less> &items)
 {
-    QList<T> list;
-    list.reserve(qsizetype(items.size()));
+    RecordRefs<T> refs;
+    refs.reserve(items.size());
     for (const auto &[id, item] : items)
-        list.append(item);
-    return list;
+        refs.push_back(&item);
+    return refs;
 }
 
 void addIds(Ids &ids, const std::set<QString> &more)
@@ -666,54 +696,70 @@ void addIds(Ids &ids, const std::set<QString> &more)
     ids.insert(more.begin(), more.end());
 }
 
-// The records the figures of `periods` are counted from; every record of the firm without them.
-// Whatever the firm holds beyond them counts in none of those periods, so the figures are those
-// of the whole firm.
+// The records the figures of `periods` are counted from, where the firm keeps them; every record
+// of the firm without them. Whatever the firm holds beyond them counts in none of those periods,
+// so the figures are those of the whole firm. The offers dated in the periods come first, in the
+// order of a fresh read, as the counts add them up; the other offers of their chains only tell
+// which chains became orders and follow.
 FirmRecords recordsFor(const ReadFirm &read, const std::optional<PeriodIds> &periods)
 {
     const DecodedFirm &firm = *read.firm;
     if (!periods)
-        return {listOf(firm.offers), listOf(firm.orders), listOf(firm.records), read.rates, read.sequence};
-    Ids offers;
+        return {refsOf(firm.offers), refsOf(firm.orders), refsOf(firm.records), read.rates, read.sequence};
+    Filed<Offer> merged;
+    const Filed<Offer> *dated = &merged;
     Ids orders;
     for (const QString &period : *periods) {
-        if (const auto found = firm.offersIn.find(period); found != firm.offersIn.end())
-            offers.insert(found->second.begin(), found->second.end());
-        if (const auto found = firm.ordersIn.find(period); found != firm.ordersIn.end())
-            orders.insert(found->second.begin(), found->second.end());
+        if (const auto found = firm.offersIn.find(period); found != firm.offersIn.end()) {
+            if (periods->size() == 1)
+                dated = &found->second;
+            else
+                merged.insert(found->second.begin(), found->second.end());
+        }
+        if (const auto found = firm.ordersIn.find(period); found != firm.ordersIn.end()) {
+            for (const auto &[id, order] : found->second)
+                orders.insert(id);
+        }
         if (const auto found = firm.recordsIn.find(period); found != firm.recordsIn.end()) {
-            for (const QString &id : found->second)
-                orders.insert(firm.records.at(id).orderId);
+            for (const auto &[id, record] : found->second)
+                orders.insert(record->orderId);
         }
     }
+    RecordRefs<Offer> offers;
+    offers.reserve(dated->size());
+    for (const auto &[id, offer] : *dated)
+        offers.push_back(offer);
     // An offer of the periods is converted by an order of its chain, whenever that was made.
-    const Ids counted = offers;
-    for (const QString &id : counted) {
+    Ids chained;
+    for (const auto &[id, offer] : *dated) {
         if (const auto found = firm.ordersFrom.find(id); found != firm.ordersFrom.end())
             addIds(orders, found->second);
         const auto chain = firm.chainOf.find(id);
         if (chain == firm.chainOf.end())
             continue;
-        addIds(offers, chain->second);
         for (const QString &revision : chain->second) {
+            if (!dated->count(revision))
+                chained.insert(revision);
             if (const auto found = firm.ordersFrom.find(revision); found != firm.ordersFrom.end())
                 addIds(orders, found->second);
         }
     }
+    const RecordRefs<Offer> others = refsOf(firm.offers, chained);
+    offers.insert(offers.end(), others.begin(), others.end());
     // An order is priced and dated by all of its records.
     Ids records;
     for (const QString &id : orders) {
         if (const auto found = firm.recordsOf.find(id); found != firm.recordsOf.end())
             addIds(records, found->second);
     }
-    return {listOf(firm.offers, offers), listOf(firm.orders, orders), listOf(firm.records, records), read.rates, read.sequence};
+    return {std::move(offers), refsOf(firm.orders, orders), refsOf(firm.records, records), read.rates, read.sequence};
 }
 
 // The figures of one period: counts by the same code the devices count with, over the records
 // it is counted from, and the money that only the back end sees.
 ReportingSummary summaryOf(const ReportingPeriod &period, const FirmRecords &firm, const ReportRollupRevenue::Figures &money)
 {
-    return ReportRollupRevenue::withFigures(ReportingScopedAggregator::aggregate(firm.offers, firm.orders, period), money);
+    return ReportRollupRevenue::withFigures(ReportingScopedAggregator::aggregateEach(firm.offers, firm.orders, {period}).first(), money);
 }
 
 // `counts` is what ReportingScopedAggregator gives for the period.
@@ -737,10 +783,12 @@ cloud::MapValue rollupFields(const ReportingPeriod &period, const ReportingSumma
 PeriodIds periodsOfFirm(const DecodedFirm &firm)
 {
     PeriodIds ids;
-    for (const PeriodIndex *index : {&firm.offersIn, &firm.ordersIn, &firm.recordsIn}) {
-        for (const auto &[period, records] : *index)
-            ids.insert(period);
-    }
+    for (const auto &[period, records] : firm.offersIn)
+        ids.insert(period);
+    for (const auto &[period, records] : firm.ordersIn)
+        ids.insert(period);
+    for (const auto &[period, records] : firm.recordsIn)
+        ids.insert(period);
     return ids;
 }
 
@@ -820,19 +868,13 @@ std::vector<std::pair<QString, cloud::MapValue>> rollupsOf(const ReadFirm &read,
         decoded.counted.clear();
         decoded.countedAt = read.rates;
     }
-    PeriodIds uncounted;
-    std::vector<QString> toCountIds;
-    std::vector<ReportingPeriod> toCount;
+    // Each period from its own records: a week and its month together would first be merged
+    // into one list by id, which costs more than counting the week's records twice.
     for (const auto &[id, period] : marked) {
-        if (!decoded.counted.count(id) && uncounted.insert(id).second) {
-            toCountIds.push_back(id);
-            toCount.push_back(period);
-        }
-    }
-    if (!toCount.empty()) {
-        std::vector<cloud::MapValue> fields = countRollups(recordsFor(read, uncounted), toCount);
-        for (size_t i = 0; i < toCount.size(); ++i)
-            decoded.counted.insert_or_assign(toCountIds[i], std::move(fields[i]));
+        if (decoded.counted.count(id))
+            continue;
+        std::vector<cloud::MapValue> fields = countRollups(recordsFor(read, PeriodIds{id}), {period});
+        decoded.counted.insert_or_assign(id, std::move(fields.front()));
     }
     std::vector<std::pair<QString, cloud::MapValue>> rollups;
     rollups.reserve(marked.size());
@@ -1087,7 +1129,8 @@ PeriodIds periodsAtSettingsRate(const FirmRecords &firm)
 {
     const ReportRollupRevenue::Records records(firm.records);
     PeriodIds ids;
-    for (const Order &order : firm.orders) {
+    for (const Order *each : firm.orders) {
+        const Order &order = *each;
         const FinancialRecord *record = records.inForce(order);
         bool usedSettingsRate = false;
         if (record)

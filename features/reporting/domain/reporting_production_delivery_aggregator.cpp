@@ -43,13 +43,20 @@ ReportingProductionDeliveryStats ReportingProductionDeliveryAggregator::aggregat
 QList<ReportingProductionDeliveryStats> ReportingProductionDeliveryAggregator::aggregateEach(const QList<orders::Order> &orders,
                                                                                            const QList<ReportingPeriod> &periods)
 {
+    return aggregateEach(refsOf(orders), periods);
+}
+
+QList<ReportingProductionDeliveryStats> ReportingProductionDeliveryAggregator::aggregateEach(const RecordRefs<orders::Order> &orders,
+                                                                                           const QList<ReportingPeriod> &periods)
+{
     std::vector<ReportingPeriodBounds> bounds;
     for (const ReportingPeriod &period : periods)
         bounds.emplace_back(period);
     QList<ReportingProductionDeliveryStats> stats(periods.size());
     std::vector<char> produced(bounds.size());
     std::vector<char> delivered(bounds.size());
-    for (const orders::Order &order : orders) {
+    for (const orders::Order *each : orders) {
+        const orders::Order &order = *each;
         if (order.status == OrderStatus::cancelled)
             continue;
         const orders::OrderProductionPipelineRun run = OrderProductionStageResolver::activeRun(order);

@@ -4,6 +4,7 @@
 #include "features/orders/domain/order.h"
 #include "features/reporting/domain/reporting_period.h"
 #include "features/reporting/domain/reporting_production_delivery_stats.h"
+#include "features/reporting/domain/reporting_record_refs.h"
 
 #include <QList>
 
@@ -19,6 +20,7 @@ public:
     static ReportingProductionDeliveryStats aggregate(const QList<orders::Order> &orders, const ReportingPeriod &period);
     // `aggregate` for each period, in the order given, with each order's run read once.
     static QList<ReportingProductionDeliveryStats> aggregateEach(const QList<orders::Order> &orders, const QList<ReportingPeriod> &periods);
+    static QList<ReportingProductionDeliveryStats> aggregateEach(const RecordRefs<orders::Order> &orders, const QList<ReportingPeriod> &periods);
     // (delivered, produced): delivered when the entry of the pipeline's last stage was entered in
     // the period, produced when an entry of an earlier stage was. An entry's place in the run's
     // completed list is taken as its stage's place in the pipeline.

@@ -50,6 +50,12 @@ ReportingSummary ReportingScopedAggregator::aggregateProductionDeliveryOnly(cons
 QList<ReportingSummary> ReportingScopedAggregator::aggregateEach(const QList<offers::Offer> &offers, const QList<orders::Order> &orders,
                                                                  const QList<ReportingPeriod> &periods, bool includeCommercial)
 {
+    return aggregateEach(refsOf(offers), refsOf(orders), periods, includeCommercial);
+}
+
+QList<ReportingSummary> ReportingScopedAggregator::aggregateEach(const RecordRefs<offers::Offer> &offers, const RecordRefs<orders::Order> &orders,
+                                                                 const QList<ReportingPeriod> &periods, bool includeCommercial)
+{
     QList<ReportingSummary> summaries(periods.size());
     if (includeCommercial) {
         aggregateOffers(offers, orders, periods, summaries);
@@ -63,20 +69,21 @@ QList<ReportingSummary> ReportingScopedAggregator::aggregateEach(const QList<off
     return summaries;
 }
 
-void ReportingScopedAggregator::aggregateOffers(const QList<offers::Offer> &offers, const QList<orders::Order> &orders,
+void ReportingScopedAggregator::aggregateOffers(const RecordRefs<offers::Offer> &offers, const RecordRefs<orders::Order> &orders,
                                                 const QList<ReportingPeriod> &periods, QList<ReportingSummary> &summaries)
 {
     // Every offer (revisions and any date included) names the first offer of its chain; an order
     // converts the chain of the offer in force for it, unless it was cancelled.
     QHash<QString, QString> rootOf;
-    rootOf.reserve(offers.size());
-    for (const offers::Offer &offer : offers) {
-        if (idOf(offer.rootOfferId))
-            rootOf.insert(offer.id, *offer.rootOfferId);
+    rootOf.reserve(qsizetype(offers.size()));
+    for (const offers::Offer *offer : offers) {
+        if (idOf(offer->rootOfferId))
+            rootOf.insert(offer->id, *offer->rootOfferId);
     }
     QSet<QString> convertedRoots;
-    convertedRoots.reserve(orders.size());
-    for (const orders::Order &order : orders) {
+    convertedRoots.reserve(qsizetype(orders.size()));
+    for (const orders::Order *each : orders) {
+        const orders::Order &order = *each;
         if (order.status == OrderStatus::cancelled)
             continue;
         const QString &source = idOf(order.activeSourceOfferId) ? *order.activeSourceOfferId : order.sourceOfferId;
@@ -86,7 +93,8 @@ void ReportingScopedAggregator::aggregateOffers(const QList<offers::Offer> &offe
     std::vector<ReportingPeriodBounds> bounds;
     for (const ReportingPeriod &period : periods)
         bounds.emplace_back(period);
-    for (const offers::Offer &offer : offers) {
+    for (const offers::Offer *each : offers) {
+        const offers::Offer &offer = *each;
         if (offer.isRevision || !offer.date.isValid())
             continue;
         // The instant once per offer: a date in the machine's zone costs a conversion each time.
@@ -107,19 +115,19 @@ void ReportingScopedAggregator::aggregateOffers(const QList<offers::Offer> &offe
     }
 }
 
-void ReportingScopedAggregator::aggregateOrders(const QList<orders::Order> &orders, const QList<ReportingPeriod> &periods,
+void ReportingScopedAggregator::aggregateOrders(const RecordRefs<orders::Order> &orders, const QList<ReportingPeriod> &periods,
                                                 QList<ReportingSummary> &summaries)
 {
     std::vector<ReportingPeriodBounds> bounds;
     for (const ReportingPeriod &period : periods)
         bounds.emplace_back(period);
-    for (const orders::Order &order : orders) {
-        if (order.status == OrderStatus::cancelled)
+    for (const orders::Order *order : orders) {
+        if (order->status == OrderStatus::cancelled)
             continue;
         for (size_t p = 0; p < bounds.size(); ++p) {
             // An order is one tank: an offer's quantity became that many orders.
-            if (bounds[p].contains(order.createdAt))
-                add(summaries[qsizetype(p)].orders, order.isStainless, order.volume);
+            if (bounds[p].contains(order->createdAt))
+                add(summaries[qsizetype(p)].orders, order->isStainless, order->volume);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "features/offers/domain/offer.h"
 #include "features/orders/domain/order.h"
 #include "features/reporting/domain/reporting_period.h"
+#include "features/reporting/domain/reporting_record_refs.h"
 #include "features/reporting/domain/reporting_summary.h"
 
 #include <QList>
@@ -24,12 +25,14 @@ public:
     // at once for all the periods, and the chains of offers are worked out once.
     static QList<ReportingSummary> aggregateEach(const QList<offers::Offer> &offers, const QList<orders::Order> &orders,
                                                  const QList<ReportingPeriod> &periods, bool includeCommercial = true);
+    static QList<ReportingSummary> aggregateEach(const RecordRefs<offers::Offer> &offers, const RecordRefs<orders::Order> &orders,
+                                                 const QList<ReportingPeriod> &periods, bool includeCommercial = true);
 
 private:
     // Offers (and, with `orders`, the converted ones) and orders of each period, into `summaries`.
-    static void aggregateOffers(const QList<offers::Offer> &offers, const QList<orders::Order> &orders, const QList<ReportingPeriod> &periods,
-                                QList<ReportingSummary> &summaries);
-    static void aggregateOrders(const QList<orders::Order> &orders, const QList<ReportingPeriod> &periods, QList<ReportingSummary> &summaries);
+    static void aggregateOffers(const RecordRefs<offers::Offer> &offers, const RecordRefs<orders::Order> &orders,
+                                const QList<ReportingPeriod> &periods, QList<ReportingSummary> &summaries);
+    static void aggregateOrders(const RecordRefs<orders::Order> &orders, const QList<ReportingPeriod> &periods, QList<ReportingSummary> &summaries);
 };
 
 } // namespace features::reporting
