@@ -196,6 +196,12 @@ std::vector<PostgresParam> postgresParams(const SqlParams &params)
     return values;
 }
 
+// A statement over arrays names each document by collection and id and finds it by its key, one
+// look-up a document: the LIMIT keeps the planner from joining the arrays to the whole table,
+// which it did (a group's read touched 90,000 pages of the documents), and the id compared in the
+// column's own collation is a key of the index.
+constexpr const char *kDocumentByKey = "CROSS JOIN LATERAL (SELECT x.id FROM documents x WHERE x.coll = t.c AND x.doc_id = t.n COLLATE \"C\" LIMIT 1) d";
+
 // The columns every document read selects, in this order.
 constexpr const char *kDocumentColumns = "d.id, d.doc_id, d.fields, d.create_time, d.update_time, d.version, d.created_by";
 
@@ -397,9 +403,10 @@ std::map<ResourcePath, std::optional<StoredDocument>> PostgresDocumentEngine::lo
         collections.push_back(mutation.path.parent().toString());
         ids.push_back(mutation.path.lastSegment());
     }
+    // Each document by its key, one look-up each (see kDocumentByKey).
     const PostgresResult rows = connection_.exec(
         QStringLiteral("SELECT c.path, %1 FROM unnest($1::text[], $2::text[]) AS t(p, i)"
-                       " JOIN document_collections c ON c.path = t.p JOIN documents d ON d.coll = c.id AND d.doc_id = t.i")
+                       " JOIN document_collections c ON c.path = t.p CROSS JOIN LATERAL (SELECT %1 FROM documents d WHERE d.coll = c.id AND d.doc_id = t.i COLLATE \"C\" LIMIT 1) d")
             .arg(QLatin1String(kDocumentColumns)),
         {textArray(collections), textArray(ids)}, true);
     for (int i = 0; i < rows.rows(); ++i) {
@@ -758,10 +765,10 @@ void PostgresDocumentEngine::sendStagedDocuments()
     // The rows that go first name their documents' rows as they stood, the new rows last the
     // documents as they now stand. Each document appears once, so no statement meets a row twice.
     if (!s.gone.coll.empty()) {
-        connection_.defer(QStringLiteral("DELETE FROM document_index i USING unnest($1::bigint[], $2::text[], $3::text[], $4::smallint[], $5::bytea[])"
-                                         " AS t(c, n, f, k, b), documents d"
-                                         " WHERE d.coll = t.c AND d.doc_id = t.n AND i.coll = t.c AND i.field = t.f AND i.kind = t.k AND i.key = t.b"
-                                         " AND i.doc = d.id"),
+        connection_.defer(QStringLiteral("DELETE FROM document_index i USING (SELECT t.c, t.f, t.k, t.b, d.id"
+                                         " FROM unnest($1::bigint[], $2::text[], $3::text[], $4::smallint[], $5::bytea[]) AS t(c, n, f, k, b) %1) g"
+                                         " WHERE i.coll = g.c AND i.field = g.f COLLATE \"C\" AND i.kind = g.k AND i.key = g.b AND i.doc = g.id")
+                              .arg(QLatin1String(kDocumentByKey)),
                           rowParams(s.gone));
     }
     if (!s.deleted.empty()) {
@@ -770,7 +777,8 @@ void PostgresDocumentEngine::sendStagedDocuments()
             colls.push_back(coll);
             docs.push_back(doc);
         }
-        connection_.defer(QStringLiteral("DELETE FROM documents d USING unnest($1::bigint[], $2::text[]) AS t(c, n) WHERE d.coll = t.c AND d.doc_id = t.n"),
+        connection_.defer(QStringLiteral("DELETE FROM documents r USING (SELECT d.id FROM unnest($1::bigint[], $2::text[]) AS t(c, n) %1) g WHERE r.id = g.id")
+                              .arg(QLatin1String(kDocumentByKey)),
                           {textArray(colls), textArray(docs)});
     }
     const auto documentParams = [](const std::vector<Staged::Document> &docs, bool created) {
@@ -791,9 +799,10 @@ void PostgresDocumentEngine::sendStagedDocuments()
         return params;
     };
     if (!s.updated.empty()) {
-        connection_.defer(QStringLiteral("UPDATE documents d SET fields = t.f, data = t.j::jsonb, update_time = t.u, version = nextval('document_versions')"
-                                         " FROM unnest($1::bigint[], $2::text[], $3::bytea[], $4::text[], $5::bigint[]) AS t(c, n, f, j, u)"
-                                         " WHERE d.coll = t.c AND d.doc_id = t.n"),
+        connection_.defer(QStringLiteral("UPDATE documents r SET fields = g.f, data = g.j::jsonb, update_time = g.u, version = nextval('document_versions')"
+                                         " FROM (SELECT t.f, t.j, t.u, d.id FROM unnest($1::bigint[], $2::text[], $3::bytea[], $4::text[], $5::bigint[])"
+                                         " AS t(c, n, f, j, u) %1) g WHERE r.id = g.id")
+                              .arg(QLatin1String(kDocumentByKey)),
                           documentParams(s.updated, false));
     }
     if (!s.created.empty()) {
@@ -807,7 +816,8 @@ void PostgresDocumentEngine::sendStagedDocuments()
     if (!s.added.coll.empty()) {
         connection_.defer(QStringLiteral("INSERT INTO document_index(coll, field, kind, key, doc)"
                                          " SELECT t.c, t.f, t.k, t.b, d.id FROM unnest($1::bigint[], $2::text[], $3::text[], $4::smallint[], $5::bytea[])"
-                                         " AS t(c, n, f, k, b) JOIN documents d ON d.coll = t.c AND d.doc_id = t.n ON CONFLICT DO NOTHING"),
+                                         " AS t(c, n, f, k, b) %1 ON CONFLICT DO NOTHING")
+                              .arg(QLatin1String(kDocumentByKey)),
                           rowParams(s.added));
     }
     s.documents.clear();
