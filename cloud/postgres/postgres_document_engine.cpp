@@ -406,7 +406,8 @@ std::map<ResourcePath, std::optional<StoredDocument>> PostgresDocumentEngine::lo
     // Each document by its key, one look-up each (see kDocumentByKey).
     const PostgresResult rows = connection_.exec(
         QStringLiteral("SELECT c.path, %1 FROM unnest($1::text[], $2::text[]) AS t(p, i)"
-                       " JOIN document_collections c ON c.path = t.p CROSS JOIN LATERAL (SELECT %1 FROM documents d WHERE d.coll = c.id AND d.doc_id = t.i COLLATE \"C\" LIMIT 1) d")
+                       " JOIN document_collections c ON c.path = t.p"
+                       " CROSS JOIN LATERAL (SELECT %1 FROM documents d WHERE d.coll = c.id AND d.doc_id = t.i COLLATE \"C\" LIMIT 1) d")
             .arg(QLatin1String(kDocumentColumns)),
         {textArray(collections), textArray(ids)}, true);
     for (int i = 0; i < rows.rows(); ++i) {
@@ -743,7 +744,7 @@ void PostgresDocumentEngine::writeDocument(const ResourcePath &path, const std::
             staged_.deleted.emplace_back(coll, docId);
         return;
     }
-    stageRows(added, staged_.added);
+    stageRows(added, before ? staged_.addedToUpdated : staged_.addedToCreated);
     Staged::Document doc{coll,
                          docId,
                          ValueCodec::encodeFields(after->fields),
@@ -798,31 +799,39 @@ void PostgresDocumentEngine::sendStagedDocuments()
             params.insert(params.end(), {textArray(createTimes), textArray(createdBy)});
         return params;
     };
+    // The documents and their new index rows in one statement each: the rows take the numbers
+    // the written documents return, with no look-up of their own.
     if (!s.updated.empty()) {
-        connection_.defer(QStringLiteral("UPDATE documents r SET fields = g.f, data = g.j::jsonb, update_time = g.u, version = nextval('document_versions')"
+        std::vector<PostgresParam> params = documentParams(s.updated, false);
+        for (PostgresParam &param : rowParams(s.addedToUpdated))
+            params.push_back(std::move(param));
+        connection_.defer(QStringLiteral("WITH w AS (UPDATE documents r SET fields = g.f, data = g.j::jsonb, update_time = g.u, version = nextval('document_versions')"
                                          " FROM (SELECT t.f, t.j, t.u, d.id FROM unnest($1::bigint[], $2::text[], $3::bytea[], $4::text[], $5::bigint[])"
-                                         " AS t(c, n, f, j, u) %1) g WHERE r.id = g.id")
+                                         " AS t(c, n, f, j, u) %1) g WHERE r.id = g.id RETURNING r.id, r.coll, r.doc_id)"
+                                         " INSERT INTO document_index(coll, field, kind, key, doc) SELECT a.c, a.f, a.k, a.b, w.id"
+                                         " FROM unnest($6::bigint[], $7::text[], $8::text[], $9::smallint[], $10::bytea[]) AS a(c, n, f, k, b)"
+                                         " JOIN w ON w.coll = a.c AND w.doc_id = a.n COLLATE \"C\" ON CONFLICT DO NOTHING")
                               .arg(QLatin1String(kDocumentByKey)),
-                          documentParams(s.updated, false));
+                          std::move(params));
     }
     if (!s.created.empty()) {
+        std::vector<PostgresParam> params = documentParams(s.created, true);
+        for (PostgresParam &param : rowParams(s.addedToCreated))
+            params.push_back(std::move(param));
         // A path already taken fails the insert as "already-exists".
-        connection_.defer(QStringLiteral("INSERT INTO documents(coll, doc_id, fields, data, create_time, update_time, version, created_by)"
+        connection_.defer(QStringLiteral("WITH w AS (INSERT INTO documents(coll, doc_id, fields, data, create_time, update_time, version, created_by)"
                                          " SELECT t.c, t.n, t.f, t.j::jsonb, t.ct, t.u, nextval('document_versions'), t.b"
                                          " FROM unnest($1::bigint[], $2::text[], $3::bytea[], $4::text[], $5::bigint[], $6::bigint[], $7::text[])"
-                                         " AS t(c, n, f, j, u, ct, b)"),
-                          documentParams(s.created, true));
-    }
-    if (!s.added.coll.empty()) {
-        connection_.defer(QStringLiteral("INSERT INTO document_index(coll, field, kind, key, doc)"
-                                         " SELECT t.c, t.f, t.k, t.b, d.id FROM unnest($1::bigint[], $2::text[], $3::text[], $4::smallint[], $5::bytea[])"
-                                         " AS t(c, n, f, k, b) %1 ON CONFLICT DO NOTHING")
-                              .arg(QLatin1String(kDocumentByKey)),
-                          rowParams(s.added));
+                                         " AS t(c, n, f, j, u, ct, b) RETURNING id, coll, doc_id)"
+                                         " INSERT INTO document_index(coll, field, kind, key, doc) SELECT a.c, a.f, a.k, a.b, w.id"
+                                         " FROM unnest($8::bigint[], $9::text[], $10::text[], $11::smallint[], $12::bytea[]) AS a(c, n, f, k, b)"
+                                         " JOIN w ON w.coll = a.c AND w.doc_id = a.n COLLATE \"C\""),
+                          std::move(params));
     }
     s.documents.clear();
     s.gone = {};
-    s.added = {};
+    s.addedToUpdated = {};
+    s.addedToCreated = {};
     s.created.clear();
     s.updated.clear();
     s.deleted.clear();

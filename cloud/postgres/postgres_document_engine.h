@@ -191,7 +191,9 @@ private:
         // Staged and not sent yet: a read of one of them, or a second write, sends them first.
         std::set<ResourcePath> documents;
         IndexRows gone;
-        IndexRows added;
+        // The new rows of the changed documents and of the created ones, written with them.
+        IndexRows addedToUpdated;
+        IndexRows addedToCreated;
         std::vector<Document> created;
         std::vector<Document> updated;
         std::vector<std::pair<QString, QString>> deleted;
