@@ -801,32 +801,35 @@ void PostgresDocumentEngine::sendStagedDocuments()
     };
     // The documents and their new index rows in one statement each: the rows take the numbers
     // the written documents return, with no look-up of their own.
-    if (!s.updated.empty()) {
-        std::vector<PostgresParam> params = documentParams(s.updated, false);
-        for (PostgresParam &param : rowParams(s.addedToUpdated))
+    const auto writeWithRows = [&](const QString &write, std::vector<PostgresParam> params, const Staged::IndexRows &rows) {
+        const qsizetype first = qsizetype(params.size()) + 1;
+        for (PostgresParam &param : rowParams(rows))
             params.push_back(std::move(param));
-        connection_.defer(QStringLiteral("WITH w AS (UPDATE documents r SET fields = g.f, data = g.j::jsonb, update_time = g.u, version = nextval('document_versions')"
-                                         " FROM (SELECT t.f, t.j, t.u, d.id FROM unnest($1::bigint[], $2::text[], $3::bytea[], $4::text[], $5::bigint[])"
-                                         " AS t(c, n, f, j, u) %1) g WHERE r.id = g.id RETURNING r.id, r.coll, r.doc_id)"
-                                         " INSERT INTO document_index(coll, field, kind, key, doc) SELECT a.c, a.f, a.k, a.b, w.id"
-                                         " FROM unnest($6::bigint[], $7::text[], $8::text[], $9::smallint[], $10::bytea[]) AS a(c, n, f, k, b)"
+        connection_.defer(QStringLiteral("WITH w AS (%1) INSERT INTO document_index(coll, field, kind, key, doc) SELECT a.c, a.f, a.k, a.b, w.id"
+                                         " FROM unnest($%2::bigint[], $%3::text[], $%4::text[], $%5::smallint[], $%6::bytea[]) AS a(c, n, f, k, b)"
                                          " JOIN w ON w.coll = a.c AND w.doc_id = a.n COLLATE \"C\" ON CONFLICT DO NOTHING")
-                              .arg(QLatin1String(kDocumentByKey)),
+                              .arg(write)
+                              .arg(first)
+                              .arg(first + 1)
+                              .arg(first + 2)
+                              .arg(first + 3)
+                              .arg(first + 4),
                           std::move(params));
+    };
+    if (!s.updated.empty()) {
+        writeWithRows(QStringLiteral("UPDATE documents r SET fields = g.f, data = g.j::jsonb, update_time = g.u, version = nextval('document_versions')"
+                                     " FROM (SELECT t.f, t.j, t.u, d.id FROM unnest($1::bigint[], $2::text[], $3::bytea[], $4::text[], $5::bigint[])"
+                                     " AS t(c, n, f, j, u) %1) g WHERE r.id = g.id RETURNING r.id, r.coll, r.doc_id")
+                          .arg(QLatin1String(kDocumentByKey)),
+                      documentParams(s.updated, false), s.addedToUpdated);
     }
     if (!s.created.empty()) {
-        std::vector<PostgresParam> params = documentParams(s.created, true);
-        for (PostgresParam &param : rowParams(s.addedToCreated))
-            params.push_back(std::move(param));
         // A path already taken fails the insert as "already-exists".
-        connection_.defer(QStringLiteral("WITH w AS (INSERT INTO documents(coll, doc_id, fields, data, create_time, update_time, version, created_by)"
-                                         " SELECT t.c, t.n, t.f, t.j::jsonb, t.ct, t.u, nextval('document_versions'), t.b"
-                                         " FROM unnest($1::bigint[], $2::text[], $3::bytea[], $4::text[], $5::bigint[], $6::bigint[], $7::text[])"
-                                         " AS t(c, n, f, j, u, ct, b) RETURNING id, coll, doc_id)"
-                                         " INSERT INTO document_index(coll, field, kind, key, doc) SELECT a.c, a.f, a.k, a.b, w.id"
-                                         " FROM unnest($8::bigint[], $9::text[], $10::text[], $11::smallint[], $12::bytea[]) AS a(c, n, f, k, b)"
-                                         " JOIN w ON w.coll = a.c AND w.doc_id = a.n COLLATE \"C\""),
-                          std::move(params));
+        writeWithRows(QStringLiteral("INSERT INTO documents(coll, doc_id, fields, data, create_time, update_time, version, created_by)"
+                                     " SELECT t.c, t.n, t.f, t.j::jsonb, t.ct, t.u, nextval('document_versions'), t.b"
+                                     " FROM unnest($1::bigint[], $2::text[], $3::bytea[], $4::text[], $5::bigint[], $6::bigint[], $7::text[])"
+                                     " AS t(c, n, f, j, u, ct, b) RETURNING id, coll, doc_id"),
+                      documentParams(s.created, true), s.addedToCreated);
     }
     s.documents.clear();
     s.gone = {};
