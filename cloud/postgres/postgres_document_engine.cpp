@@ -139,6 +139,38 @@ QString textArray(const std::vector<QString> &items)
     return out + QLatin1Char('}');
 }
 
+// A bytea[] parameter in PostgreSQL's binary form: the bytes travel as they are, neither
+// hex-encoded here nor decoded there. An element left empty is NULL.
+PostgresParam byteaArray(const std::vector<std::optional<QByteArray>> &items)
+{
+    constexpr qint32 kByteaType = 17;
+    qsizetype size = 20;
+    bool nulls = false;
+    for (const std::optional<QByteArray> &item : items) {
+        size += 4 + (item ? item->size() : 0);
+        nulls = nulls || !item;
+    }
+    QByteArray out;
+    out.reserve(size);
+    const auto put = [&out](qint32 value) {
+        const qint32 big = qToBigEndian(value);
+        out.append(reinterpret_cast<const char *>(&big), sizeof big);
+    };
+    // Dimensions, whether any element is NULL, the elements' type, then the one dimension's
+    // length and lower bound.
+    put(1);
+    put(nulls ? 1 : 0);
+    put(kByteaType);
+    put(qint32(items.size()));
+    put(1);
+    for (const std::optional<QByteArray> &item : items) {
+        put(item ? qint32(item->size()) : -1);
+        if (item)
+            out.append(*item);
+    }
+    return PostgresParam::binary(out);
+}
+
 // A lock number for a key that every server computes alike (qHash is seeded per process).
 qint64 lockNumber(const QString &key)
 {
@@ -163,6 +195,12 @@ std::vector<PostgresParam> postgresParams(const SqlParams &params)
     }
     return values;
 }
+
+// A statement over arrays names each document by collection and id and finds it by its key, one
+// look-up a document: the LIMIT keeps the planner from joining the arrays to the whole table,
+// which it did (a group's read touched 90,000 pages of the documents), and the id compared in the
+// column's own collation is a key of the index.
+constexpr const char *kDocumentByKey = "CROSS JOIN LATERAL (SELECT x.id FROM documents x WHERE x.coll = t.c AND x.doc_id = t.n COLLATE \"C\" LIMIT 1) d";
 
 // The columns every document read selects, in this order.
 constexpr const char *kDocumentColumns = "d.id, d.doc_id, d.fields, d.create_time, d.update_time, d.version, d.created_by";
@@ -340,6 +378,7 @@ void PostgresDocumentEngine::checkInterrupted() const
 std::optional<StoredDocument> PostgresDocumentEngine::loadDocument(const ResourcePath &path)
 {
     checkInterrupted();
+    sendStagedBefore(path);
     const qint64 coll = collectionId(path.parent().toString(), false);
     if (coll == 0)
         return std::nullopt;
@@ -360,12 +399,15 @@ std::map<ResourcePath, std::optional<StoredDocument>> PostgresDocumentEngine::lo
     for (const Mutation &mutation : mutations) {
         if (!found.emplace(mutation.path, std::nullopt).second)
             continue;
+        sendStagedBefore(mutation.path);
         collections.push_back(mutation.path.parent().toString());
         ids.push_back(mutation.path.lastSegment());
     }
+    // Each document by its key, one look-up each (see kDocumentByKey).
     const PostgresResult rows = connection_.exec(
         QStringLiteral("SELECT c.path, %1 FROM unnest($1::text[], $2::text[]) AS t(p, i)"
-                       " JOIN document_collections c ON c.path = t.p JOIN documents d ON d.coll = c.id AND d.doc_id = t.i")
+                       " JOIN document_collections c ON c.path = t.p"
+                       " CROSS JOIN LATERAL (SELECT %1 FROM documents d WHERE d.coll = c.id AND d.doc_id = t.i COLLATE \"C\" LIMIT 1) d")
             .arg(QLatin1String(kDocumentColumns)),
         {textArray(collections), textArray(ids)}, true);
     for (int i = 0; i < rows.rows(); ++i) {
@@ -379,6 +421,7 @@ std::map<ResourcePath, std::optional<StoredDocument>> PostgresDocumentEngine::lo
 std::vector<ResourcePath> PostgresDocumentEngine::descendantPaths(const ResourcePath &document)
 {
     checkInterrupted();
+    sendStagedBeforeAny();
     // A range on the byte-ordered path instead of LIKE: ids may hold "%" and "_".
     const QString prefix = document.toString() + QLatin1Char('/');
     // "/" + 1 is "0": every path under the prefix sorts before the prefix with "0" in its place.
@@ -407,6 +450,7 @@ bool PostgresDocumentEngine::drivesLimitedQuery(qint64 coll, const QueryDefiniti
 std::vector<StoredDocument> PostgresDocumentEngine::runQuery(const QueryMatcher &matcher, const ListRestriction &restriction)
 {
     checkInterrupted();
+    sendStagedBeforeAny();
     const QueryDefinition &definition = matcher.definition();
     const ResourcePath &parent = definition.collection;
     const qint64 coll = collectionId(parent.toString(), false);
@@ -621,8 +665,15 @@ void PostgresDocumentEngine::recordCommit(const QString &account, const QString 
     connection_.defer(QStringLiteral("INSERT INTO commit_log(account, commit_id, committed, at_ms) VALUES ($1, $2, $3, $4)"
                                      " ON CONFLICT (account, commit_id) DO UPDATE SET committed = EXCLUDED.committed, at_ms = EXCLUDED.at_ms"),
                       {account, commitId, committed, nowMs});
+    pruneCommitLog(1, nowMs);
+}
+
+void PostgresDocumentEngine::pruneCommitLog(qint64 records, qint64 nowMs)
+{
     // Now and then, not at every commit: the age index makes it one short range delete.
-    if (recordsWritten_++ % 256 == 0)
+    const qint64 first = recordsWritten_;
+    recordsWritten_ += records;
+    if (first % 256 == 0 || first / 256 != (recordsWritten_ - 1) / 256)
         connection_.defer(QStringLiteral("DELETE FROM commit_log WHERE at_ms < $1"), {nowMs - CommitMutations::kRecordKeepMs});
 }
 
@@ -667,63 +718,208 @@ bool PostgresDocumentEngine::settleCommit(const QString &account, const QString 
 void PostgresDocumentEngine::writeDocument(const ResourcePath &path, const std::optional<StoredDocument> &before,
                                            const std::optional<StoredDocument> &after)
 {
-    const qint64 coll = collectionId(path.parent().toString(), true);
+    // A document goes out once per batch: its second write reads the first one's row.
+    if (staged_.documents.count(path) > 0)
+        sendStagedDocuments();
+    const QString coll = QString::number(collectionId(path.parent().toString(), true));
     const IndexPlan::Collection *plan = planOf(path.parent());
     const QString docId = path.lastSegment();
+    staged_.documents.insert(path);
     // Only the difference touches the index: changing one field rewrites one row.
     const auto [gone, added] = indexRowChange(before ? sortedIndexRows(before->fields, plan) : std::vector<IndexRow>(),
                                               after ? sortedIndexRows(after->fields, plan) : std::vector<IndexRow>());
-    // Every statement is deferred: the commit's rows go out together with its COMMIT. The row is
-    // named by collection and id, so none of them waits for another's answer.
-    const auto rowParams = [&](const std::vector<IndexRow> &rows) {
-        std::vector<QString> names, kinds, keys;
+    const auto stageRows = [&](const std::vector<IndexRow> &rows, Staged::IndexRows &into) {
         for (const IndexRow &row : rows) {
-            names.push_back(row.field);
-            kinds.push_back(QString::number(row.kind));
-            keys.push_back(QStringLiteral("\\x") + QString::fromLatin1(row.key.toHex()));
+            into.coll.push_back(coll);
+            into.doc.push_back(docId);
+            into.field.push_back(row.field);
+            into.kind.push_back(QString::number(row.kind));
+            into.key.emplace_back(row.key);
         }
-        return std::vector<PostgresParam>{PostgresParam(coll), PostgresParam(docId), textArray(names), textArray(kinds), textArray(keys)};
     };
-    if (before && !gone.empty()) {
+    if (before)
+        stageRows(gone, staged_.gone);
+    if (!after) {
+        if (before)
+            staged_.deleted.emplace_back(coll, docId);
+        return;
+    }
+    stageRows(added, before ? staged_.addedToUpdated : staged_.addedToCreated);
+    Staged::Document doc{coll,
+                         docId,
+                         ValueCodec::encodeFields(after->fields),
+                         fieldsJson(after->fields),
+                         after->createTime.microsecondsSinceEpoch(),
+                         after->updateTime.microsecondsSinceEpoch(),
+                         after->createdBy};
+    (before ? staged_.updated : staged_.created).push_back(std::move(doc));
+}
+
+void PostgresDocumentEngine::sendStagedDocuments()
+{
+    if (staged_.documents.empty())
+        return;
+    Staged &s = staged_;
+    const auto rowParams = [](const Staged::IndexRows &rows) {
+        return std::vector<PostgresParam>{textArray(rows.coll), textArray(rows.doc), textArray(rows.field), textArray(rows.kind), byteaArray(rows.key)};
+    };
+    // The rows that go first name their documents' rows as they stood, the new rows last the
+    // documents as they now stand. Each document appears once, so no statement meets a row twice.
+    if (!s.gone.coll.empty()) {
         // Each row is looked up by its whole key, inside a subquery the planner cannot turn into
         // a join: as a join, statistics taken while the collection was nearly empty let it walk
         // every index row of the collection for each write (its estimate says one), which slowed
         // the writer's every group more as the collection grew.
         connection_.defer(QStringLiteral("DELETE FROM document_index WHERE ctid = ANY(ARRAY("
-                                         "SELECT (SELECT i.ctid FROM document_index i WHERE i.coll = $1 AND i.field = t.f AND i.kind = t.k"
-                                         " AND i.key = t.b AND i.doc = d.id)"
-                                         " FROM documents d, unnest($3::text[], $4::smallint[], $5::bytea[]) AS t(f, k, b)"
-                                         " WHERE d.coll = $1 AND d.doc_id = $2))"),
-                          rowParams(gone));
+                                         "SELECT (SELECT i.ctid FROM document_index i WHERE i.coll = t.c AND i.field = t.f COLLATE \"C\""
+                                         " AND i.kind = t.k AND i.key = t.b AND i.doc = d.id)"
+                                         " FROM unnest($1::bigint[], $2::text[], $3::text[], $4::smallint[], $5::bytea[]) AS t(c, n, f, k, b) %1))")
+                              .arg(QLatin1String(kDocumentByKey)),
+                          rowParams(s.gone));
     }
-    if (!after) {
-        if (before)
-            connection_.defer(QStringLiteral("DELETE FROM documents WHERE coll = $1 AND doc_id = $2"), {coll, docId});
-        return;
-    }
-    const QByteArray blob = ValueCodec::encodeFields(after->fields);
-    const QString json = fieldsJson(after->fields);
-    if (before) {
-        connection_.defer(QStringLiteral("UPDATE documents SET fields = $3, data = $4::jsonb, update_time = $5, version = nextval('document_versions')"
-                                         " WHERE coll = $1 AND doc_id = $2"),
-                          {coll, docId, PostgresParam::binary(blob), json, after->updateTime.microsecondsSinceEpoch()});
-        if (!added.empty()) {
-            connection_.defer(QStringLiteral("INSERT INTO document_index(coll, field, kind, key, doc)"
-                                             " SELECT $1, t.f, t.k, t.b, d.id FROM documents d, unnest($3::text[], $4::smallint[], $5::bytea[]) AS t(f, k, b)"
-                                             " WHERE d.coll = $1 AND d.doc_id = $2 ON CONFLICT DO NOTHING"),
-                              rowParams(added));
+    if (!s.deleted.empty()) {
+        std::vector<QString> colls, docs;
+        for (const auto &[coll, doc] : s.deleted) {
+            colls.push_back(coll);
+            docs.push_back(doc);
         }
-        return;
+        connection_.defer(QStringLiteral("DELETE FROM documents r USING (SELECT d.id FROM unnest($1::bigint[], $2::text[]) AS t(c, n) %1) g WHERE r.id = g.id")
+                              .arg(QLatin1String(kDocumentByKey)),
+                          {textArray(colls), textArray(docs)});
     }
-    std::vector<PostgresParam> params = rowParams(added);
-    params.insert(params.end(), {PostgresParam::binary(blob), json, after->createTime.microsecondsSinceEpoch(), after->updateTime.microsecondsSinceEpoch(),
-                                 after->createdBy});
-    // The document and its index rows in one statement: the rows take the new row's number.
-    connection_.defer(QStringLiteral("WITH d AS (INSERT INTO documents(coll, doc_id, fields, data, create_time, update_time, version, created_by)"
-                                     " VALUES ($1, $2, $6, $7::jsonb, $8, $9, nextval('document_versions'), $10) RETURNING id)"
-                                     " INSERT INTO document_index(coll, field, kind, key, doc)"
-                                     " SELECT $1, t.f, t.k, t.b, d.id FROM d, unnest($3::text[], $4::smallint[], $5::bytea[]) AS t(f, k, b)"),
-                      std::move(params));
+    const auto documentParams = [](const std::vector<Staged::Document> &docs, bool created) {
+        std::vector<QString> colls, ids, json, createTimes, updateTimes, createdBy;
+        std::vector<std::optional<QByteArray>> fields;
+        for (const Staged::Document &doc : docs) {
+            colls.push_back(doc.coll);
+            ids.push_back(doc.doc);
+            fields.emplace_back(doc.fields);
+            json.push_back(doc.json);
+            createTimes.push_back(QString::number(doc.createTime));
+            updateTimes.push_back(QString::number(doc.updateTime));
+            createdBy.push_back(doc.createdBy);
+        }
+        std::vector<PostgresParam> params{textArray(colls), textArray(ids), byteaArray(fields), textArray(json), textArray(updateTimes)};
+        if (created)
+            params.insert(params.end(), {textArray(createTimes), textArray(createdBy)});
+        return params;
+    };
+    // The documents and their new index rows in one statement each: the rows take the numbers
+    // the written documents return, with no look-up of their own.
+    const auto writeWithRows = [&](const QString &write, std::vector<PostgresParam> params, const Staged::IndexRows &rows) {
+        const qsizetype first = qsizetype(params.size()) + 1;
+        for (PostgresParam &param : rowParams(rows))
+            params.push_back(std::move(param));
+        connection_.defer(QStringLiteral("WITH w AS (%1) INSERT INTO document_index(coll, field, kind, key, doc) SELECT a.c, a.f, a.k, a.b, w.id"
+                                         " FROM unnest($%2::bigint[], $%3::text[], $%4::text[], $%5::smallint[], $%6::bytea[]) AS a(c, n, f, k, b)"
+                                         " JOIN w ON w.coll = a.c AND w.doc_id = a.n COLLATE \"C\" ON CONFLICT DO NOTHING")
+                              .arg(write)
+                              .arg(first)
+                              .arg(first + 1)
+                              .arg(first + 2)
+                              .arg(first + 3)
+                              .arg(first + 4),
+                          std::move(params));
+    };
+    if (!s.updated.empty()) {
+        writeWithRows(QStringLiteral("UPDATE documents r SET fields = g.f, data = g.j::jsonb, update_time = g.u, version = nextval('document_versions')"
+                                     " FROM (SELECT t.f, t.j, t.u, d.id FROM unnest($1::bigint[], $2::text[], $3::bytea[], $4::text[], $5::bigint[])"
+                                     " AS t(c, n, f, j, u) %1) g WHERE r.id = g.id RETURNING r.id, r.coll, r.doc_id")
+                          .arg(QLatin1String(kDocumentByKey)),
+                      documentParams(s.updated, false), s.addedToUpdated);
+    }
+    if (!s.created.empty()) {
+        // A path already taken fails the insert as "already-exists".
+        writeWithRows(QStringLiteral("INSERT INTO documents(coll, doc_id, fields, data, create_time, update_time, version, created_by)"
+                                     " SELECT t.c, t.n, t.f, t.j::jsonb, t.ct, t.u, nextval('document_versions'), t.b"
+                                     " FROM unnest($1::bigint[], $2::text[], $3::bytea[], $4::text[], $5::bigint[], $6::bigint[], $7::text[])"
+                                     " AS t(c, n, f, j, u, ct, b) RETURNING id, coll, doc_id"),
+                      documentParams(s.created, true), s.addedToCreated);
+    }
+    s.documents.clear();
+    s.gone = {};
+    s.addedToUpdated = {};
+    s.addedToCreated = {};
+    s.created.clear();
+    s.updated.clear();
+    s.deleted.clear();
+}
+
+void PostgresDocumentEngine::sendStaged()
+{
+    sendStagedDocuments();
+    Staged &s = staged_;
+    if (!s.outbox.empty()) {
+        // Claimed by this server, which runs them as soon as the commit returns. Each entry's
+        // number is drawn beside its place in the list, so the answer says whose number is whose.
+        std::vector<QString> triggers, paths, createdBy, writtenBy;
+        std::vector<std::optional<QByteArray>> before, after;
+        for (const OutboxEntry *entry : s.outbox) {
+            triggers.push_back(entry->trigger);
+            paths.push_back(entry->path.toString());
+            before.push_back(entry->before ? std::optional<QByteArray>(ValueCodec::encodeFields(*entry->before)) : std::nullopt);
+            after.emplace_back(entry->deleted ? QByteArray() : ValueCodec::encodeFields(entry->after));
+            createdBy.push_back(entry->createdBy);
+            writtenBy.push_back(entry->writtenBy);
+        }
+        connection_.defer(
+            QStringLiteral("WITH t AS MATERIALIZED (SELECT nextval('trigger_outbox_id_seq') AS id, t.*"
+                           " FROM unnest($1::text[], $2::text[], $3::bytea[], $4::bytea[], $5::text[], $6::text[]) WITH ORDINALITY AS t(g, p, b, a, c, w, o)),"
+                           " i AS (INSERT INTO trigger_outbox(id, trigger, path, before, after, created_by, written_by, claimed_by, lease_until)"
+                           " SELECT id, g, p, b, a, c, w, $7, $8 FROM t)"
+                           " SELECT o, id FROM t"),
+            {textArray(triggers), textArray(paths), byteaArray(before), byteaArray(after), textArray(createdBy), textArray(writtenBy), holder_,
+             BackendClock::nowMs() + kLeaseMs},
+            [numbered = s.outbox](const PostgresResult &ids) {
+                for (int i = 0; i < ids.rows(); ++i)
+                    numbered.at(size_t(ids.integer(i, 0) - 1))->id = ids.integer(i, 1);
+            });
+        s.outbox.clear();
+    }
+    if (!s.records.empty()) {
+        std::vector<QString> accounts, ids;
+        for (const auto &[account, id] : s.records) {
+            accounts.push_back(account);
+            ids.push_back(id);
+        }
+        const qint64 nowMs = BackendClock::nowMs();
+        connection_.defer(QStringLiteral("INSERT INTO commit_log(account, commit_id, committed, at_ms) SELECT t.a, t.c, true, $3"
+                                         " FROM unnest($1::text[], $2::text[]) AS t(a, c)"
+                                         " ON CONFLICT (account, commit_id) DO UPDATE SET committed = EXCLUDED.committed, at_ms = EXCLUDED.at_ms"),
+                          {textArray(accounts), textArray(ids), nowMs});
+        pruneCommitLog(qint64(s.records.size()), nowMs);
+        s.records.clear();
+    }
+    if (!s.changedPaths.empty()) {
+        // Last: the counter's row stays locked until COMMIT, so the next commit gets its numbers
+        // only once this one is visible, and numbers follow commit order.
+        const qint64 count = qint64(s.changedPaths.size());
+        connection_.defer(QStringLiteral("WITH c AS (UPDATE change_counter SET seq = seq + $1 WHERE id = 1 RETURNING seq)"
+                                         " INSERT INTO change_log(seq, path, coll, doc_id)"
+                                         " SELECT c.seq - $1 + t.o, t.p, t.k, t.d FROM c, unnest($2::text[], $3::bigint[], $4::text[]) WITH ORDINALITY AS t(p, k, d, o)"),
+                          {count, textArray(s.changedPaths), textArray(s.changedColls), textArray(s.changedIds)});
+        // Now and then, not at every commit.
+        changesLogged_ += count;
+        if (changesLogged_ >= 1024) {
+            changesLogged_ = 0;
+            connection_.defer(QStringLiteral("DELETE FROM change_log WHERE seq <= (SELECT seq FROM change_counter WHERE id = 1) - $1"), {kChangeLogKeep});
+        }
+        connection_.defer(QStringLiteral("SELECT pg_notify($1, $2)"), {QString::fromLatin1(kChannel), token_});
+        s.changedPaths.clear();
+        s.changedColls.clear();
+        s.changedIds.clear();
+    }
+}
+
+void PostgresDocumentEngine::sendStagedBefore(const ResourcePath &path)
+{
+    if (staged_.documents.count(path) > 0)
+        sendStagedDocuments();
+}
+
+void PostgresDocumentEngine::sendStagedBeforeAny()
+{
+    sendStagedDocuments();
 }
 
 DocumentEngine::CommitResult PostgresDocumentEngine::commit(const std::vector<Mutation> &mutations, const QString &caller, const CommitGuard &guard,
@@ -741,6 +937,7 @@ DocumentEngine::CommitResult PostgresDocumentEngine::commit(const std::vector<Mu
             inTransaction_ = false;
             // Ids of collections added by the rolled-back transaction are gone again.
             collectionIds_.clear();
+            staged_ = {};
             // A deadlock or a failed serialization check is the database's to resolve: the whole
             // commit runs again on what is there now. A document that changed under a Verify, a
             // refusal of the guard, or any other failure is the caller's answer.
@@ -749,6 +946,7 @@ DocumentEngine::CommitResult PostgresDocumentEngine::commit(const std::vector<Mu
         } catch (...) {
             inTransaction_ = false;
             collectionIds_.clear();
+            staged_ = {};
             throw;
         }
     }
@@ -763,7 +961,7 @@ std::vector<DocumentEngine::CommitOutcome> PostgresDocumentEngine::commitGroup(c
     return commitOneByOne(requests);
 }
 
-std::map<std::pair<QString, QString>, bool> PostgresDocumentEngine::commitOutcomes(const std::vector<CommitRequest> &requests)
+void PostgresDocumentEngine::commitOutcomes(const std::vector<CommitRequest> &requests, std::map<std::pair<QString, QString>, bool> &recorded)
 {
     std::vector<QString> accounts;
     std::vector<QString> ids;
@@ -773,15 +971,14 @@ std::map<std::pair<QString, QString>, bool> PostgresDocumentEngine::commitOutcom
             ids.push_back(request.commitId);
         }
     }
-    std::map<std::pair<QString, QString>, bool> recorded;
     if (ids.empty())
-        return recorded;
-    const PostgresResult rows = connection_.exec(QStringLiteral("SELECT l.account, l.commit_id, l.committed FROM unnest($1::text[], $2::text[]) AS t(a, c)"
-                                                                " JOIN commit_log l ON l.account = t.a AND l.commit_id = t.c"),
-                                                 {textArray(accounts), textArray(ids)});
-    for (int i = 0; i < rows.rows(); ++i)
-        recorded.emplace(std::make_pair(rows.text(i, 0), rows.text(i, 1)), rows.boolean(i, 2));
-    return recorded;
+        return;
+    connection_.defer(QStringLiteral("SELECT l.account, l.commit_id, l.committed FROM unnest($1::text[], $2::text[]) AS t(a, c)"
+                                     " JOIN commit_log l ON l.account = t.a AND l.commit_id = t.c"),
+                      {textArray(accounts), textArray(ids)}, [&recorded](const PostgresResult &rows) {
+                          for (int i = 0; i < rows.rows(); ++i)
+                              recorded.emplace(std::make_pair(rows.text(i, 0), rows.text(i, 1)), rows.boolean(i, 2));
+                      });
 }
 
 std::optional<std::vector<DocumentEngine::CommitOutcome>> PostgresDocumentEngine::commitTogether(const std::vector<CommitRequest> &requests)
@@ -796,10 +993,12 @@ std::optional<std::vector<DocumentEngine::CommitOutcome>> PostgresDocumentEngine
     try {
         connection_.transaction([&] {
             inTransaction_ = true;
+            staged_ = {};
             planOnceByKey();
             // Every document and commit id of the group locked before anything is read, in the
-            // one order every server takes them, then all of them read in two statements: a
-            // commit's own statements cost no round trip of their own.
+            // one order every server takes them, then all of them read in two statements, the
+            // locks and both reads in one round trip: a commit's own statements cost no round
+            // trip of their own.
             std::vector<QString> keys;
             std::vector<Mutation> named;
             for (const CommitRequest &request : requests) {
@@ -808,8 +1007,9 @@ std::optional<std::vector<DocumentEngine::CommitOutcome>> PostgresDocumentEngine
                 named.insert(named.end(), request.mutations.begin(), request.mutations.end());
             }
             lockKeys(keys);
+            std::map<std::pair<QString, QString>, bool> recorded;
+            commitOutcomes(requests, recorded);
             CommitMutations::State current = loadDocuments(named);
-            std::map<std::pair<QString, QString>, bool> recorded = commitOutcomes(requests);
             // What a commit of the group wrote is read again by the next one that names it: only
             // the database knows its new version, which a Verify compares.
             std::set<ResourcePath> written;
@@ -850,10 +1050,13 @@ std::optional<std::vector<DocumentEngine::CommitOutcome>> PostgresDocumentEngine
                     outcomes[i].failure = std::current_exception();
                 }
             }
+            // The group's rows, a few statements for all of its commits, go out with the COMMIT.
+            sendStaged();
         });
     } catch (const BackEndException &e) {
         inTransaction_ = false;
         collectionIds_.clear();
+        staged_ = {};
         // A connection lost on the way may have lost the COMMIT's answer, not the COMMIT: nothing
         // of the group may be applied again, nor answered as saved.
         if (e.code() == QLatin1String(codes::kUnavailable)) {
@@ -864,6 +1067,7 @@ std::optional<std::vector<DocumentEngine::CommitOutcome>> PostgresDocumentEngine
     } catch (...) {
         inTransaction_ = false;
         collectionIds_.clear();
+        staged_ = {};
         failAll(std::current_exception());
         return outcomes;
     }
@@ -902,6 +1106,7 @@ std::vector<DocumentEngine::CommitOutcome> PostgresDocumentEngine::commitOneByOn
                         const std::exception_ptr failure = std::current_exception();
                         inTransaction_ = false;
                         collectionIds_.clear();
+                        staged_ = {};
                         outcomes[i].result = {};
                         connection_.exec(QStringLiteral("ROLLBACK TO SAVEPOINT korvaline_commit"));
                         connection_.exec(QStringLiteral("RELEASE SAVEPOINT korvaline_commit"));
@@ -925,6 +1130,7 @@ std::vector<DocumentEngine::CommitOutcome> PostgresDocumentEngine::commitOneByOn
         // saved.
         inTransaction_ = false;
         collectionIds_.clear();
+        staged_ = {};
         const std::exception_ptr failure = std::current_exception();
         for (CommitOutcome &outcome : outcomes) {
             outcome.result = {};
@@ -939,6 +1145,7 @@ void PostgresDocumentEngine::commitOnce(const std::vector<Mutation> &mutations, 
 {
     result = {};
     inTransaction_ = true;
+    staged_ = {};
     const bool alone = !connection_.inTransaction();
     connection_.transaction([&] {
         if (alone)
@@ -950,6 +1157,7 @@ void PostgresDocumentEngine::commitOnce(const std::vector<Mutation> &mutations, 
         const std::optional<bool> recorded = commitId.isEmpty() ? std::nullopt : commitOutcome(caller, commitId);
         // Every document the mutations name, read in one statement rather than one each.
         applyCommit(mutations, caller, guard, commitId, recorded, [&] { return loadDocuments(mutations); }, final, result);
+        sendStaged();
     });
     // Inside a group the writes are still waiting: they go with the savepoint's release.
     inTransaction_ = false;
@@ -990,8 +1198,8 @@ std::optional<PostgresDocumentEngine::Applied> PostgresDocumentEngine::applyComm
         done.written.push_back(path);
     });
     writeOutbox(result.outbox);
-    if (!commitId.isEmpty())
-        recordCommit(caller, commitId, true);
+    if (!commitId.isEmpty() && std::find(staged_.records.begin(), staged_.records.end(), std::make_pair(caller, commitId)) == staged_.records.end())
+        staged_.records.emplace_back(caller, commitId);
     logChanges(done.written);
     lastCommitMicros_ = micros;
     done.state = applied.finalState();
@@ -1000,47 +1208,17 @@ std::optional<PostgresDocumentEngine::Applied> PostgresDocumentEngine::applyComm
 
 void PostgresDocumentEngine::writeOutbox(std::vector<OutboxEntry> &outbox)
 {
-    const qint64 leaseUntil = BackendClock::nowMs() + kLeaseMs;
-    for (OutboxEntry &entry : outbox) {
-        // Claimed by this server, which runs it as soon as the commit returns. The number comes
-        // back with the COMMIT; the commit's result outlives the transaction.
-        OutboxEntry *numbered = &entry;
-        connection_.defer(
-            QStringLiteral("INSERT INTO trigger_outbox(trigger, path, before, after, created_by, written_by, claimed_by, lease_until)"
-                           " VALUES ($1, $2, $3, $4, $5, $6, $7, $8) RETURNING id"),
-            {entry.trigger, entry.path.toString(), entry.before ? PostgresParam::binary(ValueCodec::encodeFields(*entry.before)) : PostgresParam::null(),
-             PostgresParam::binary(entry.deleted ? QByteArray() : ValueCodec::encodeFields(entry.after)), entry.createdBy, entry.writtenBy, holder_,
-             leaseUntil},
-            [numbered](const PostgresResult &id) { numbered->id = id.integer(0, 0); });
-    }
+    for (OutboxEntry &entry : outbox)
+        staged_.outbox.push_back(&entry);
 }
 
 void PostgresDocumentEngine::logChanges(const std::vector<ResourcePath> &changed)
 {
-    if (changed.empty())
-        return;
-    std::vector<QString> paths;
-    std::vector<QString> ids;
-    std::vector<QString> collections;
-    paths.reserve(changed.size());
     for (const ResourcePath &path : changed) {
-        paths.push_back(path.toString());
-        ids.push_back(path.lastSegment());
-        collections.push_back(QString::number(collectionId(path.parent().toString(), true)));
+        staged_.changedPaths.push_back(path.toString());
+        staged_.changedIds.push_back(path.lastSegment());
+        staged_.changedColls.push_back(QString::number(collectionId(path.parent().toString(), true)));
     }
-    // Last: the counter's row stays locked until COMMIT, so the next commit gets its numbers only
-    // once this one is visible, and numbers follow commit order.
-    connection_.defer(QStringLiteral("WITH c AS (UPDATE change_counter SET seq = seq + $1 WHERE id = 1 RETURNING seq)"
-                                     " INSERT INTO change_log(seq, path, coll, doc_id)"
-                                     " SELECT c.seq - $1 + t.o, t.p, t.k, t.d FROM c, unnest($2::text[], $3::bigint[], $4::text[]) WITH ORDINALITY AS t(p, k, d, o)"),
-                      {qint64(changed.size()), textArray(paths), textArray(collections), textArray(ids)});
-    // Now and then, not at every commit.
-    changesLogged_ += qint64(changed.size());
-    if (changesLogged_ >= 1024) {
-        changesLogged_ = 0;
-        connection_.defer(QStringLiteral("DELETE FROM change_log WHERE seq <= (SELECT seq FROM change_counter WHERE id = 1) - $1"), {kChangeLogKeep});
-    }
-    connection_.defer(QStringLiteral("SELECT pg_notify($1, $2)"), {QString::fromLatin1(kChannel), token_});
 }
 
 namespace {
@@ -1206,6 +1384,7 @@ void PostgresDocumentEngine::importDocuments(const std::vector<StoredDocument> &
     if (batch.empty())
         return;
     inTransaction_ = true;
+    staged_ = {};
     try {
         connection_.transaction([&] {
             std::vector<QString> changed;
@@ -1221,11 +1400,13 @@ void PostgresDocumentEngine::importDocuments(const std::vector<StoredDocument> &
                 paths.push_back(doc.path);
             }
             logChanges(paths);
+            sendStaged();
         });
     } catch (...) {
         inTransaction_ = false;
         // Ids of collections added by the rolled-back transaction are gone again.
         collectionIds_.clear();
+        staged_ = {};
         throw;
     }
     inTransaction_ = false;

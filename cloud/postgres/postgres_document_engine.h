@@ -143,8 +143,9 @@ private:
     std::optional<std::vector<CommitOutcome>> commitTogether(const std::vector<CommitRequest> &requests);
     // Each commit in a savepoint of its own, retried alone where the database asks for it.
     std::vector<CommitOutcome> commitOneByOne(const std::vector<CommitRequest> &requests);
-    // The recorded outcome of every commit id in `requests`, by account and id.
-    std::map<std::pair<QString, QString>, bool> commitOutcomes(const std::vector<CommitRequest> &requests);
+    // Asks, with the next statement, the recorded outcome of every commit id in `requests`; the
+    // answer fills `recorded` (by account and id) when that statement has run.
+    void commitOutcomes(const std::vector<CommitRequest> &requests, std::map<std::pair<QString, QString>, bool> &recorded);
     // Records the trigger runs a commit's guard enqueued, claimed by this server.
     void writeOutbox(std::vector<OutboxEntry> &outbox);
     // Numbers the written paths in the change log and wakes the other servers, last in a commit.
@@ -155,7 +156,53 @@ private:
     void planOnceByKey();
     std::optional<bool> commitOutcome(const QString &account, const QString &commitId);
     void recordCommit(const QString &account, const QString &commitId, bool committed);
+    // Deletes the commit log's old records now and then, counting `records` more written.
+    void pruneCommitLog(qint64 records, qint64 nowMs);
+    // Gathers a document's write into staged_; a document staged already sends the staged ones
+    // first.
     void writeDocument(const ResourcePath &path, const std::optional<StoredDocument> &before, const std::optional<StoredDocument> &after);
+    // The staged documents and their index rows, sent (deferred) as a few statements over arrays.
+    void sendStagedDocuments();
+    // Everything staged, last the change log with the counter's row: what ends a commit or a group.
+    void sendStaged();
+    // Sends the staged documents before a read that may look at one of them: inside the
+    // transaction, the database must answer as if each write had gone out on its own.
+    void sendStagedBefore(const ResourcePath &path);
+    void sendStagedBeforeAny();
+
+    // A transaction's writes, gathered while its commits are decided: each kind of row goes out
+    // in one statement over arrays for every document of a commit or a group. PostgreSQL's work
+    // per statement, not per row, was what bounded a group of commits.
+    struct Staged {
+        // One array per column; `coll` and `doc` name the document of each row.
+        struct IndexRows {
+            std::vector<QString> coll, doc, field, kind;
+            std::vector<std::optional<QByteArray>> key;
+        };
+        struct Document {
+            QString coll;
+            QString doc;
+            QByteArray fields;
+            QString json;
+            qint64 createTime = 0;
+            qint64 updateTime = 0;
+            QString createdBy;
+        };
+        // Staged and not sent yet: a read of one of them, or a second write, sends them first.
+        std::set<ResourcePath> documents;
+        IndexRows gone;
+        // The new rows of the changed documents and of the created ones, written with them.
+        IndexRows addedToUpdated;
+        IndexRows addedToCreated;
+        std::vector<Document> created;
+        std::vector<Document> updated;
+        std::vector<std::pair<QString, QString>> deleted;
+        // Numbered when the insert answers; each entry lives in a commit's result, which outlives
+        // the transaction.
+        std::vector<OutboxEntry *> outbox;
+        std::vector<std::pair<QString, QString>> records;
+        std::vector<QString> changedPaths, changedColls, changedIds;
+    };
 
     PostgresConnection connection_;
     QString url_;
@@ -170,6 +217,7 @@ private:
     std::unordered_map<QString, qint64> collectionIds_;
     IndexedFields indexed_;
     bool inTransaction_ = false;
+    Staged staged_;
     // The documents the readers' gets found, kept for the next reads while their snapshots'
     // stamps are equal: no commit anywhere on the database came between.
     QHash<ResourcePath, std::optional<StoredDocument>> kept_;

@@ -315,7 +315,7 @@ TEST_F(PostgresDocumentEngineTest, QueriesGiveExactlyTheEmbeddedEnginesResults)
     QTemporaryDir dir;
     SqliteDocumentEngine sqlite(dir.filePath(QStringLiteral("docs.db")), {}, plan);
     std::mt19937 rng(49);
-    for (const QString collection : {QStringLiteral("firms/f1/items"), QStringLiteral("firms/f1/planned")}) {
+    for (const QString &collection : {QStringLiteral("firms/f1/items"), QStringLiteral("firms/f1/planned")}) {
         std::vector<Mutation> docs = randomDocuments(rng, collection, 120);
         postgres.commit(docs, QStringLiteral("ada"), {});
         sqlite.commit(docs, QStringLiteral("ada"), {});

@@ -10,6 +10,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace testsupport {
 
@@ -28,8 +31,9 @@ inline cloud::Mutation incrementN(const QString &path)
 // same store each time, so what the group wrote is read back as another handle (or a restarted
 // server) finds it: each commit in the order given, each failing alone and writing nothing then
 // (a refusal, a stale read, an id settled as not saved), each id recorded with its own writes
-// (twice in one group or across groups, it lands once), the outbox holding only what the commits
-// that stood enqueued, and the change log listing every write in commit order.
+// (twice in one group or across groups, it lands once), a commit's guard reading what the
+// commits before it wrote, the outbox holding only what the commits that stood enqueued, under
+// the numbers their results carry, and the change log listing every write in commit order.
 inline void expectAGroupAppliesEachCommitAloneInOrder(const std::function<std::unique_ptr<cloud::DocumentEngine>()> &open)
 {
     using namespace cloud;
@@ -66,7 +70,14 @@ inline void expectAGroupAppliesEachCommitAloneInOrder(const std::function<std::u
     const auto request = [](std::vector<Mutation> mutations, const QString &id, DocumentEngine::CommitGuard guard = {}) {
         return DocumentEngine::CommitRequest{std::move(mutations), QStringLiteral("ada"), std::move(guard), id};
     };
+    // What a later commit's guard finds of a document the group wrote before it.
+    std::optional<qint64> seen;
+    const DocumentEngine::CommitGuard reading = [&seen](DocumentEngine::CommitView &view) {
+        const std::optional<StoredDocument> counter = view.before().get(ResourcePath::document(QStringLiteral("c/counter")));
+        seen = counter ? counter->fields.at(QStringLiteral("n")).toInteger() : -1;
+    };
     qint64 before = 0;
+    std::vector<std::pair<qint64, QString>> numbered;
     {
         const std::unique_ptr<DocumentEngine> engine = open();
         EXPECT_FALSE(engine->settleCommit(QStringLiteral("ada"), QStringLiteral("settled")));
@@ -78,6 +89,7 @@ inline void expectAGroupAppliesEachCommitAloneInOrder(const std::function<std::u
             request({incrementN(QStringLiteral("c/counter"))}, QStringLiteral("k1"), enqueueing(false)),
             request({incrementN(QStringLiteral("c/late"))}, QStringLiteral("settled")),
             request({incrementN(QStringLiteral("c/counter")), incrementN(QStringLiteral("c/other"))}, QStringLiteral("k4"), enqueueing(false)),
+            request({incrementN(QStringLiteral("c/seen"))}, QStringLiteral("k6"), reading),
         };
         const std::vector<DocumentEngine::CommitOutcome> outcomes = engine->commitGroup(group);
         ASSERT_EQ(outcomes.size(), group.size());
@@ -91,6 +103,12 @@ inline void expectAGroupAppliesEachCommitAloneInOrder(const std::function<std::u
         EXPECT_EQ(failure(outcomes[4]), QStringLiteral("failed-precondition"));
         EXPECT_EQ(failure(outcomes[5]), QString());
         ASSERT_EQ(outcomes[5].result.outbox.size(), 2u);
+        EXPECT_EQ(failure(outcomes[6]), QString());
+        EXPECT_EQ(seen, std::optional<qint64>(2));
+        for (const size_t i : {size_t(0), size_t(5)}) {
+            for (const DocumentEngine::OutboxEntry &entry : outcomes[i].result.outbox)
+                numbered.emplace_back(entry.id, entry.path.toString());
+        }
 
         // Alone in its group, a refused commit writes nothing either, and the next group goes on.
         const std::vector<DocumentEngine::CommitOutcome> alone =
@@ -118,15 +136,21 @@ inline void expectAGroupAppliesEachCommitAloneInOrder(const std::function<std::u
     EXPECT_TRUE(engine->settleCommit(QStringLiteral("ada"), QStringLiteral("k4")));
     EXPECT_FALSE(engine->settleCommit(QStringLiteral("ada"), QStringLiteral("k5")));
 
-    QStringList outboxPaths;
+    // Each result's entries under the numbers the outbox keeps them by: finishing a run by its
+    // number must finish that run and no other.
+    std::vector<std::pair<qint64, QString>> pending;
     for (const DocumentEngine::OutboxEntry &entry : engine->pendingWork())
-        outboxPaths << entry.path.toString();
-    EXPECT_EQ(outboxPaths, (QStringList{QStringLiteral("c/counter"), QStringLiteral("c/counter"), QStringLiteral("c/other")}));
+        pending.emplace_back(entry.id, entry.path.toString());
+    EXPECT_EQ(pending, numbered);
+    ASSERT_EQ(pending.size(), 3u);
+    EXPECT_EQ(pending[0].second, QStringLiteral("c/counter"));
+    EXPECT_EQ(pending[1].second, QStringLiteral("c/counter"));
+    EXPECT_EQ(pending[2].second, QStringLiteral("c/other"));
 
     QStringList changed;
     for (const ResourcePath &path : engine->changesSince(before).paths)
         changed << path.toString();
-    EXPECT_EQ(changed, (QStringList{QStringLiteral("c/counter"), QStringLiteral("c/counter"), QStringLiteral("c/other")}));
+    EXPECT_EQ(changed, (QStringList{QStringLiteral("c/counter"), QStringLiteral("c/counter"), QStringLiteral("c/other"), QStringLiteral("c/seen")}));
 }
 
 } // namespace testsupport
