@@ -564,7 +564,7 @@ std::optional<QByteArray> PostgresDocumentEngine::readStamp(bool expected)
     // transaction out of the running ones. At REPEATABLE READ the transaction keeps it to its
     // end, so it is the same whenever in the transaction it is asked.
     const QString sql = QStringLiteral("SELECT pg_current_snapshot()::text");
-    if (stamp_ == Stamp::None && expected && keptStamp_) {
+    if (stamp_ == Stamp::None && expected && keptStamp_ && !lastStampMoved_) {
         // Sent with the read's next statement (its BEGIN and budget, the page's walk): no round
         // trip of its own.
         stamp_ = Stamp::Expected;
@@ -583,7 +583,8 @@ std::optional<QByteArray> PostgresDocumentEngine::readStamp(bool expected)
 
 void PostgresDocumentEngine::takeStamp(QByteArray stamp)
 {
-    if (stamp != keptStamp_) {
+    lastStampMoved_ = stamp != keptStamp_;
+    if (lastStampMoved_) {
         kept_.clear();
         keptStamp_ = std::move(stamp);
         stampMoved_ = stamp_ == Stamp::Expected;

@@ -186,6 +186,9 @@ private:
     Stamp stamp_ = Stamp::None;
     // The snapshot's own stamp, once come, was not the one expected.
     bool stampMoved_ = false;
+    // The last stamp taken was not the one kept before it: while commits keep coming, a read
+    // that expected the kept one would make its answer twice, so it waits for its own.
+    bool lastStampMoved_ = true;
     qint64 readBudgetMs_ = 0;
     std::atomic<bool> interrupted_{false};
     qint64 lastCommitMicros_ = 0;
