@@ -159,32 +159,6 @@ void ReaderPool::give(Handles handles)
         idle_.push_back(std::move(handles));
 }
 
-void ReaderPool::answer(Handles &handles, cloud::DocumentEngine::Reader &reader, const QString &idToken, const Work &work, QByteArray &reply)
-{
-    // Judged afresh for every read, as on the connection's own thread: a revoked sign-in, a
-    // switched-off account or an expired token stops counting here. The reader's own handle
-    // keeps whom the tokens stood for while no account or session changed since; the server's
-    // handle, shared with other threads, keeps nothing.
-    std::optional<cloud::CallerIdentity> caller;
-    if (handles.accounts) {
-        if (!handles.callers)
-            handles.callers = std::make_shared<KnownCallers>();
-        // Where the engine stamps its snapshots (PostgreSQL storage), the stamp covers the
-        // accounts' tables in the same database, and asking for it lets the rules' look-ups be
-        // kept as well.
-        caller = handles.callers->callerOf(*handles.accounts, idToken, cloud::BackendClock::nowMs(), reader.expectedStamp());
-    } else {
-        caller = ConnectionIdentity::callerOf(*sharedAccounts_, idToken);
-    }
-    if (!caller) {
-        throw cloud::BackEndException(QStringLiteral("korvaline_server"), QString::fromLatin1(cloud::codes::kUnauthenticated),
-                                       QStringLiteral("The ID token is no longer valid; refresh it or sign in again."));
-    }
-    const auto client = std::make_shared<cloud::LocalDocumentBackend>(std::make_unique<SharedDocumentEngine>(handles.engine),
-                                                                     std::make_shared<JudgedCaller>(*caller), nullptr, rules_);
-    work(*client, reply);
-}
-
 QCoro::Task<QString> ReaderPool::run(QString idToken, QByteArray id, Work work)
 {
     OnReader reading(threads_, [this, idToken = std::move(idToken), id = std::move(id), work = std::move(work)] {
@@ -203,23 +177,29 @@ QCoro::Task<QString> ReaderPool::run(QString idToken, QByteArray id, Work work)
                 const qsizetype envelope = message.size();
                 // One snapshot for the read: the store's own reads inside it join it.
                 handles.engine->read([&](cloud::DocumentEngine::Reader &reader) {
-                    // Judged on what this reader kept under the stamp its last read saw, this
-                    // read's own coming back with its first statement (on PostgreSQL storage, with
-                    // the page's walk). Where that stamp moved, the judgement and the answer are
-                    // made again in the same snapshot, from look-ups made afresh: nothing judged on
-                    // what no longer holds leaves, an answer nor a refusal.
-                    for (;;) {
-                        message.resize(envelope);
-                        try {
-                            answer(handles, reader, idToken, work, message);
-                        } catch (const cloud::BackEndException &) {
-                            if (!reader.stampHeld())
-                                continue;
-                            throw;
-                        }
-                        if (reader.stampHeld())
-                            break;
+                    // Judged afresh for every read, as on the connection's own thread: a revoked
+                    // sign-in, a switched-off account or an expired token stops counting here.
+                    // The reader's own handle keeps whom the tokens stood for while no account
+                    // or session changed since; the server's handle, shared with other threads,
+                    // keeps nothing.
+                    std::optional<cloud::CallerIdentity> caller;
+                    if (handles.accounts) {
+                        if (!handles.callers)
+                            handles.callers = std::make_shared<KnownCallers>();
+                        // Where the engine stamps its snapshots (PostgreSQL storage), the stamp
+                        // covers the accounts' tables in the same database, and asking for it
+                        // lets the rules' look-ups below be kept as well.
+                        caller = handles.callers->callerOf(*handles.accounts, idToken, cloud::BackendClock::nowMs(), reader.snapshotStamp());
+                    } else {
+                        caller = ConnectionIdentity::callerOf(*sharedAccounts_, idToken);
                     }
+                    if (!caller) {
+                        throw cloud::BackEndException(QStringLiteral("korvaline_server"), QString::fromLatin1(cloud::codes::kUnauthenticated),
+                                                       QStringLiteral("The ID token is no longer valid; refresh it or sign in again."));
+                    }
+                    const auto client = std::make_shared<cloud::LocalDocumentBackend>(std::make_unique<SharedDocumentEngine>(handles.engine),
+                                                                                 std::make_shared<JudgedCaller>(*caller), nullptr, rules_);
+                    work(*client, message);
                 });
                 if (message.size() == envelope)
                     message.chop(1);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "cloud/caller_identity.h"
-#include "cloud/documents/document_engine.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -17,6 +16,7 @@ namespace cloud {
 class AccessRuleSet;
 class AccountStore;
 class LocalDocumentBackend;
+class DocumentEngine;
 } // namespace cloud
 
 namespace server {
@@ -56,8 +56,6 @@ private:
         // Whom `accounts` found the readers' ID tokens stand for.
         std::shared_ptr<KnownCallers> callers;
     };
-    // `work` as the account `idToken` stands for now, inside a read of `reader`.
-    void answer(Handles &handles, cloud::DocumentEngine::Reader &reader, const QString &idToken, const Work &work, QByteArray &reply);
     // Handles no other thread uses now; opened when none are free.
     Handles take();
     // A reader's own connections, opened now.

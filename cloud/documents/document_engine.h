@@ -77,15 +77,6 @@ public:
         // gets find for the next reads under the same stamp. None where the engine tells none
         // (a store that counts its changes otherwise, a read nested in a commit).
         virtual std::optional<QByteArray> snapshotStamp() { return std::nullopt; }
-        // As snapshotStamp(), without waiting for it: the stamp the last stamped read of this
-        // handle saw, this read's own asked along with its next statement. Whoever judges on what
-        // was kept under it asks stampHeld() before anything judged leaves, and does the work
-        // again in this same read when it did not hold.
-        virtual std::optional<QByteArray> expectedStamp() { return snapshotStamp(); }
-        // Whether the stamp expectedStamp() gave is this read's snapshot's (learning it now if no
-        // statement has gone out since). When not, what was kept is dropped and the stamp is the
-        // snapshot's own from here on: once false, true again for the rest of the read.
-        virtual bool stampHeld() { return true; }
     };
 
     // One write of a commit as the commit guard sees it: the document before and after.

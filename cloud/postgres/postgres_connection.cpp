@@ -61,11 +61,6 @@ QByteArray PostgresResult::bytes(int row, int column) const
     return QByteArray(PQgetvalue(result_, row, column), PQgetlength(result_, row, column));
 }
 
-QByteArrayView PostgresResult::view(int row, int column) const
-{
-    return QByteArrayView(PQgetvalue(result_, row, column), PQgetlength(result_, row, column));
-}
-
 qint64 PostgresResult::integer(int row, int column) const
 {
     if (PQfformat(result_, column) == 1) {

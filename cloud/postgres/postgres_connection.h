@@ -34,8 +34,6 @@ public:
     QString text(int row, int column) const;
     // The raw bytes of a value: the bytea itself in a binary result.
     QByteArray bytes(int row, int column) const;
-    // The same bytes where the result holds them, valid while it lives.
-    QByteArrayView view(int row, int column) const;
     qint64 integer(int row, int column) const;
     bool boolean(int row, int column) const;
     // Rows changed by an INSERT, UPDATE or DELETE.

@@ -211,7 +211,7 @@ StoredDocument documentAt(const PostgresResult &rows, int row, const ResourcePat
 {
     StoredDocument doc;
     doc.path = collection.child(rows.text(row, first + 1));
-    const QByteArrayView fields = rows.view(row, first + 2);
+    const QByteArray fields = rows.bytes(row, first + 2);
     doc.fields = StoredCapture::read(capture, doc.path, fields.constData(), int(fields.size()), onlyWanted);
     doc.createTime = Timestamp::fromMicrosecondsSinceEpoch(rows.integer(row, first + 3));
     doc.updateTime = Timestamp::fromMicrosecondsSinceEpoch(rows.integer(row, first + 4));
@@ -231,8 +231,6 @@ public:
     }
     std::optional<StoredDocument> get(const ResourcePath &path) override { return engine_.loadDocumentKept(path); }
     std::optional<QByteArray> snapshotStamp() override { return engine_.readStamp(); }
-    std::optional<QByteArray> expectedStamp() override { return engine_.readStamp(true); }
-    bool stampHeld() override { return engine_.stampHeld(); }
 
 private:
     PostgresDocumentEngine &engine_;
@@ -551,7 +549,7 @@ std::vector<StoredDocument> PostgresDocumentEngine::readScan(const QString &sql,
         checkInterrupted();
         const PostgresResult rows = connection_.exec(walked ? statement + QString::number(window) : statement, values, true);
         for (int i = 0; i < rows.rows(); ++i) {
-            const QByteArrayView key = walked ? rows.view(i, 7) : QByteArrayView();
+            const QByteArray key = walked ? rows.bytes(i, 7) : QByteArray();
             if (!page.offer(rows.integer(i, 0), key, [&] { return std::optional<StoredDocument>(documentAt(rows, i, parent, 0, capture_, onlyWanted)); }))
                 break;
         }
@@ -569,8 +567,7 @@ void PostgresDocumentEngine::read(const std::function<void(Reader &)> &work)
     checkInterrupted();
     inTransaction_ = true;
     ownRead_ = true;
-    stamp_ = Stamp::None;
-    stampMoved_ = false;
+    stampTaken_ = false;
     try {
         connection_.transaction(
             [&] {
@@ -596,66 +593,33 @@ void PostgresDocumentEngine::read(const std::function<void(Reader &)> &work)
     ownRead_ = false;
 }
 
-std::optional<QByteArray> PostgresDocumentEngine::readStamp(bool expected)
+std::optional<QByteArray> PostgresDocumentEngine::readStamp()
 {
     // A commit's transaction, or a read nested in one, sees its own pending writes, which no
     // snapshot tells.
     if (!ownRead_)
         return std::nullopt;
-    // The snapshot itself: the transactions finished before it and those still running then.
-    // Two equal snapshots see exactly the same commits, of this server, of other servers and of
-    // the tools on the same database; any commit in between moves its upper bound or takes a
-    // transaction out of the running ones. At REPEATABLE READ the transaction keeps it to its
-    // end, so it is the same whenever in the transaction it is asked.
-    const QString sql = QStringLiteral("SELECT pg_current_snapshot()::text");
-    if (stamp_ == Stamp::None && expected && keptStamp_ && !lastStampMoved_) {
-        // Sent with the read's next statement (its BEGIN and budget, the page's walk): no round
-        // trip of its own.
-        stamp_ = Stamp::Expected;
-        connection_.defer(sql, {}, [this](const PostgresResult &row) { takeStamp(row.text(0, 0).toLatin1()); });
-        return keptStamp_;
-    }
-    if (stamp_ == Stamp::None) {
-        // Asked with the BEGIN (and the budget) in one round trip.
-        const PostgresResult row = connection_.exec(sql);
-        takeStamp(row.text(0, 0).toLatin1());
-    } else if (stamp_ == Stamp::Expected && !expected) {
-        connection_.flush();
+    if (!stampTaken_) {
+        // The snapshot itself: the transactions finished before it and those still running then.
+        // Two equal snapshots see exactly the same commits, of this server, of other servers and
+        // of the tools on the same database; any commit in between moves its upper bound or
+        // takes a transaction out of the running ones. Asked with the BEGIN (and the budget) in
+        // one round trip; at REPEATABLE READ the transaction keeps this snapshot to its end.
+        const PostgresResult row = connection_.exec(QStringLiteral("SELECT pg_current_snapshot()::text"));
+        QByteArray stamp = row.text(0, 0).toLatin1();
+        if (stamp != keptStamp_) {
+            kept_.clear();
+            keptStamp_ = std::move(stamp);
+        }
+        stampTaken_ = true;
     }
     return keptStamp_;
-}
-
-void PostgresDocumentEngine::takeStamp(QByteArray stamp)
-{
-    lastStampMoved_ = stamp != keptStamp_;
-    if (lastStampMoved_) {
-        kept_.clear();
-        keptStamp_ = std::move(stamp);
-        stampMoved_ = stamp_ == Stamp::Expected;
-    }
-    stamp_ = Stamp::Taken;
-}
-
-bool PostgresDocumentEngine::stampHeld()
-{
-    if (!ownRead_)
-        return true;
-    // Nothing went out since the stamp was expected: it goes now.
-    if (stamp_ == Stamp::Expected)
-        connection_.flush();
-    // Still not come, the statements sent with it failed: the read fails with their failure,
-    // and nothing judged leaves.
-    if (stamp_ == Stamp::Expected)
-        return true;
-    return !std::exchange(stampMoved_, false);
 }
 
 std::optional<StoredDocument> PostgresDocumentEngine::loadDocumentKept(const ResourcePath &path)
 {
     // Only reads that asked for their stamp keep anything: the others pay no round trip for it.
-    // An expected stamp's look-ups are kept under it; they are dropped if it turns out to have
-    // moved, and the read that expected it judges again.
-    if (!ownRead_ || stamp_ == Stamp::None)
+    if (!ownRead_ || !stampTaken_)
         return loadDocument(path);
     return keptDocument(kept_, path, [&] { return loadDocument(path); });
 }

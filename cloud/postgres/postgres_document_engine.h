@@ -103,13 +103,8 @@ private:
     // read transaction of read()'s own whose stamp was asked for, kept while the stamp stays.
     std::optional<StoredDocument> loadDocumentKept(const ResourcePath &path);
     // The snapshot's stamp inside read()'s own transaction (see kept_), taken when first asked;
-    // none elsewhere. `expected`: the kept stamp at once where there is one, the snapshot's own
-    // asked with the next statement (Reader::expectedStamp).
-    std::optional<QByteArray> readStamp(bool expected = false);
-    // Reader::stampHeld of read()'s own transaction.
-    bool stampHeld();
-    // The snapshot's own stamp has come: what was kept under another is dropped.
-    void takeStamp(QByteArray stamp);
+    // none elsewhere.
+    std::optional<QByteArray> readStamp();
     // The documents `mutations` name, as they are now (none where a path holds none).
     std::map<ResourcePath, std::optional<StoredDocument>> loadDocuments(const std::vector<Mutation> &mutations);
     std::vector<StoredDocument> runQuery(const QueryMatcher &matcher, const ListRestriction &restriction);
@@ -228,15 +223,7 @@ private:
     QHash<ResourcePath, std::optional<StoredDocument>> kept_;
     std::optional<QByteArray> keptStamp_;
     bool ownRead_ = false;
-    // Where the read's stamp stands: not asked; expected (the kept one given, the snapshot's own
-    // on its way); or the snapshot's own known.
-    enum class Stamp { None, Expected, Taken };
-    Stamp stamp_ = Stamp::None;
-    // The snapshot's own stamp, once come, was not the one expected.
-    bool stampMoved_ = false;
-    // The last stamp taken was not the one kept before it: while commits keep coming, a read
-    // that expected the kept one would make its answer twice, so it waits for its own.
-    bool lastStampMoved_ = true;
+    bool stampTaken_ = false;
     qint64 readBudgetMs_ = 0;
     std::atomic<bool> interrupted_{false};
     qint64 lastCommitMicros_ = 0;

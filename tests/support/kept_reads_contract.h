@@ -10,30 +10,25 @@ namespace testsupport {
 
 // One read as the server's readers make it: it asks for its snapshot's stamp (an engine that
 // stamps its snapshots keeps its look-ups only then), then looks `path` up twice, as the access
-// rules do; the two must agree. `expected`: the stamp taken as expected, the look-ups made again
-// in the same read when it did not hold. Each look-up's "companyId", or "none".
-inline QString keptLookUps(cloud::DocumentEngine &reader, const cloud::ResourcePath &path, std::optional<QByteArray> *stamp = nullptr,
-                           bool expected = false)
+// rules do; the two must agree. Each look-up's "companyId", or "none".
+inline QString keptLookUps(cloud::DocumentEngine &reader, const cloud::ResourcePath &path, std::optional<QByteArray> *stamp = nullptr)
 {
     QStringList found;
     reader.read([&](cloud::DocumentEngine::Reader &r) {
-        do {
-            found.clear();
-            const std::optional<QByteArray> taken = expected ? r.expectedStamp() : r.snapshotStamp();
-            if (stamp)
-                *stamp = taken;
-            for (int i = 0; i < 2; ++i) {
-                const std::optional<cloud::StoredDocument> doc = r.get(path);
-                found << (doc ? doc->fields.at(QStringLiteral("companyId")).toString() : QStringLiteral("none"));
-            }
-        } while (!r.stampHeld());
+        const std::optional<QByteArray> taken = r.snapshotStamp();
+        if (stamp)
+            *stamp = taken;
+        for (int i = 0; i < 2; ++i) {
+            const std::optional<cloud::StoredDocument> doc = r.get(path);
+            found << (doc ? doc->fields.at(QStringLiteral("companyId")).toString() : QStringLiteral("none"));
+        }
     });
     return found.join(QLatin1Char(' '));
 }
 
 // What every engine keeps of its reads' look-ups never outlives a commit: whatever another
 // handle (`other`, on the same store) or the reader's own connection commits, set or deleted, the
-// very next read finds, whether it waited for its stamp or took it as expected.
+// very next read finds.
 inline void expectKeptLookUpsFollowEveryCommit(cloud::DocumentEngine &reader, cloud::DocumentEngine &other)
 {
     const cloud::ResourcePath path = cloud::ResourcePath::document(QStringLiteral("global_users/u1"));
@@ -48,6 +43,7 @@ inline void expectKeptLookUpsFollowEveryCommit(cloud::DocumentEngine &reader, cl
         }
         engine.commit({mutation}, QString(), {});
     };
+    EXPECT_EQ(keptLookUps(reader, path), QStringLiteral("none none"));
     const struct {
         const char *what;
         cloud::DocumentEngine *by;
@@ -56,16 +52,12 @@ inline void expectKeptLookUpsFollowEveryCommit(cloud::DocumentEngine &reader, cl
         {"set by another handle", &other, "c1"},      {"changed by another handle", &other, "c2"}, {"changed by the reader's own", &reader, "c3"},
         {"deleted by the reader's own", &reader, nullptr}, {"set again by another", &other, "c4"},  {"deleted by another", &other, nullptr},
     };
-    for (const bool expected : {false, true}) {
-        SCOPED_TRACE(expected ? "stamp expected" : "stamp waited for");
-        EXPECT_EQ(keptLookUps(reader, path, nullptr, expected), QStringLiteral("none none"));
-        for (const auto &step : steps) {
-            SCOPED_TRACE(step.what);
-            write(*step.by, step.company);
-            const QString company = step.company ? QString::fromLatin1(step.company) : QStringLiteral("none");
-            EXPECT_EQ(keptLookUps(reader, path, nullptr, expected), company + QLatin1Char(' ') + company);
-            EXPECT_EQ(keptLookUps(reader, path, nullptr, expected), company + QLatin1Char(' ') + company);
-        }
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        write(*step.by, step.company);
+        const QString expected = step.company ? QString::fromLatin1(step.company) : QStringLiteral("none");
+        EXPECT_EQ(keptLookUps(reader, path), expected + QLatin1Char(' ') + expected);
+        EXPECT_EQ(keptLookUps(reader, path), expected + QLatin1Char(' ') + expected);
     }
 }
 
