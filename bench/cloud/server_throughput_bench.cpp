@@ -1444,6 +1444,50 @@ private:
         return !side.writers.empty();
     }
 
+    // Whether the firm's rollups of this week and month hold the store as it is now: counted from
+    // records at least as new (each rollup carries the change sequence it was read at).
+    static std::function<bool()> rollupsHoldTheLatest(OfferSide &side)
+    {
+        const qint64 lastSequence = side.store->engine().latestSequence();
+        const cloud::Timestamp lastDate = cloud::Timestamp::now();
+        QStringList lastRollups;
+        for (const auto type : {features::reporting::ReportingPeriodType::week, features::reporting::ReportingPeriodType::month}) {
+            lastRollups << QStringLiteral("companies/c2/modular_tank/root/report_rollups/") +
+                    features::reporting::ReportingPeriodResolver::rollupDocumentId(features::reporting::ReportingPeriodResolver::resolve(lastDate, type));
+        }
+        return [store = side.store, lastRollups, lastSequence] {
+            bool current = true;
+            store->engine().read([&](cloud::DocumentEngine::Reader &reader) {
+                for (const QString &path : lastRollups) {
+                    const std::optional<cloud::StoredDocument> rollup = reader.get(cloud::ResourcePath::document(path));
+                    const auto found = rollup ? rollup->fields.find(QStringLiteral("sourceSequence")) : cloud::MapValue::const_iterator();
+                    current = current && rollup && found != rollup->fields.end() && found->second.isInteger() && found->second.toInteger() >= lastSequence;
+                }
+            });
+            return current;
+        };
+    }
+
+    // Waits up to 15 minutes until the server is idle (nothing left in the outbox and below a
+    // twentieth of a core over 200 ms) and its rollups current (no rollup run left, no mark
+    // waiting, and `current` holds); gives the backlog at the last look and when each came.
+    static std::array<qint64, 3> settle(OfferSide &side, const std::function<bool()> &current, qint64 *rollupsAt, qint64 *idleAt)
+    {
+        std::array<qint64, 3> seen{};
+        const qint64 limit = nowNs() + 900'000'000'000LL;
+        while ((*rollupsAt == 0 || *idleAt == 0) && nowNs() < limit) {
+            const double cpu = processCpuSeconds(side.pid);
+            spin(200);
+            const double busy = (processCpuSeconds(side.pid) - cpu) / 0.2;
+            seen = side.backlog();
+            if (*rollupsAt == 0 && seen[1] == 0 && seen[2] == 0 && current())
+                *rollupsAt = nowNs();
+            if (*idleAt == 0 && seen[0] == 0 && busy < 0.05)
+                *idleAt = nowNs();
+        }
+        return seen;
+    }
+
     // Offers of the firm up to `count`, written beside the server as the seeding of part 1 is.
     void seedOffers(OfferSide &side, qint64 count)
     {
@@ -1459,10 +1503,31 @@ private:
             }
             side.store->commitNow(batch);
         }
-        say(QStringLiteral("   %1: %2 offers of the firm written beside the server in %3 s")
+        const qint64 written = nowNs();
+        const qint64 seeded = side.offers - from;
+        // The server takes in what was written beside it before the rounds are timed: a round
+        // measures writes at this size, not the seeding. Its rollups learn of the seeded offers
+        // with the next offer written through it, so one is, and the rollups are waited for.
+        // 0 while unanswered, 1 answered, 2 failed.
+        auto outcome = std::make_shared<std::atomic<int>>(0);
+        Lane *lane = side.writers.front();
+        const QString series = QStringLiteral("%1seed%2").arg(side.storage.left(1)).arg(count);
+        on(lane, [lane, series, outcome] {
+            lane->requestText(createOfferText(writtenOffer(series, 0, 0)), [outcome](const QString &, bool ok) { outcome->store(ok ? 1 : 2); });
+        });
+        qint64 rollupsAt = 0;
+        qint64 idleAt = 0;
+        if (waitFor([outcome] { return outcome->load() != 0; }, 60000) && outcome->load() == 1) {
+            ++side.offers;
+            settle(side, rollupsHoldTheLatest(side), &rollupsAt, &idleAt);
+        }
+        const auto after = [written](qint64 at) { return at == 0 ? QStringLiteral("not within 15 minutes") : QStringLiteral("%1 s").arg(double(at - written) / 1e9, 0, 'f', 1); };
+        say(QStringLiteral("   %1: %2 offers of the firm written beside the server in %3 s; with one more through it (%4), the server idle %5 and its rollups current %6 later")
                 .arg(side.storage)
-                .arg(side.offers - from)
-                .arg(double(nowNs() - started) / 1e9, 0, 'f', 1));
+                .arg(seeded)
+                .arg(double(written - started) / 1e9, 0, 'f', 1)
+                .arg(outcome->load() == 1 ? "answered" : "not answered")
+                .arg(after(idleAt), after(rollupsAt)));
     }
 
     // The anchor's table of the firm's offers (the same indexes: the date, the creator with the
@@ -1686,43 +1751,10 @@ private:
                 .arg(double(burst) / (double(last - started) / 1e9), 0, 'f', 0)
                 .arg(failures->load())
                 .arg(mark.since()));
-        // The last answer's effect: the firm's rollups of the week and the month the burst's offers
-        // fall in, counted from records at least as new as the store after that answer (each
-        // rollup carries the change sequence it was read at).
-        const qint64 lastSequence = side.store->engine().latestSequence();
-        const cloud::Timestamp lastDate = cloud::Timestamp::now();
-        QStringList lastRollups;
-        for (const auto type : {features::reporting::ReportingPeriodType::week, features::reporting::ReportingPeriodType::month}) {
-            lastRollups << QStringLiteral("companies/c2/modular_tank/root/report_rollups/") +
-                    features::reporting::ReportingPeriodResolver::rollupDocumentId(features::reporting::ReportingPeriodResolver::resolve(lastDate, type));
-        }
-        const auto rollupsHoldTheLastWrite = [&side, &lastRollups, lastSequence] {
-            bool current = true;
-            side.store->engine().read([&](cloud::DocumentEngine::Reader &reader) {
-                for (const QString &path : lastRollups) {
-                    const std::optional<cloud::StoredDocument> rollup = reader.get(cloud::ResourcePath::document(path));
-                    const auto found = rollup ? rollup->fields.find(QStringLiteral("sourceSequence")) : cloud::MapValue::const_iterator();
-                    current = current && rollup && found != rollup->fields.end() && found->second.isInteger() && found->second.toInteger() >= lastSequence;
-                }
-            });
-            return current;
-        };
-        // Idle: nothing left in the outbox and the server below a twentieth of a core over 200 ms.
-        // Current: the rollups hold the last write, no rollup run is left and no mark waits.
+        const std::function<bool()> rollupsHoldTheLastWrite = rollupsHoldTheLatest(side);
         qint64 rollupsAt = 0;
         qint64 idleAt = 0;
-        std::array<qint64, 3> seen{};
-        const qint64 limit = nowNs() + 900'000'000'000LL;
-        while ((rollupsAt == 0 || idleAt == 0) && nowNs() < limit) {
-            const double cpu = processCpuSeconds(side.pid);
-            spin(200);
-            const double busy = (processCpuSeconds(side.pid) - cpu) / 0.2;
-            seen = side.backlog();
-            if (rollupsAt == 0 && seen[1] == 0 && seen[2] == 0 && rollupsHoldTheLastWrite())
-                rollupsAt = nowNs();
-            if (idleAt == 0 && seen[0] == 0 && busy < 0.05)
-                idleAt = nowNs();
-        }
+        const std::array<qint64, 3> seen = settle(side, rollupsHoldTheLastWrite, &rollupsAt, &idleAt);
         const auto after = [last](qint64 at) { return at == 0 ? QStringLiteral("not within 15 minutes") : QStringLiteral("%1 s").arg(double(at - last) / 1e9, 0, 'f', 1); };
         say(QStringLiteral("      after the last answer: the rollups current %1, the server idle %2 (outbox %3 entries at the last look)")
                 .arg(after(rollupsAt), after(idleAt))
