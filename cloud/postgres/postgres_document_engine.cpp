@@ -546,10 +546,10 @@ std::vector<StoredDocument> PostgresDocumentEngine::readScan(const QString &sql,
     const ResourcePath &parent = matcher.definition().collection;
     PageCollector page(matcher, restriction, walked, scan.pageLimit);
     // A walk of one range of rows, each document fetched by its id, has one sensible plan: made
-    // for each page anew it cost PostgreSQL more than walking the page did, so PostgreSQL keeps
-    // it once it is sure the kept one costs no more. A walk other rows narrow is planned for its
-    // values: a plan made for any value may start from the narrowing rows and, for each of them,
-    // search all of the sort key's rows, which can take seconds.
+    // for each page anew it cost PostgreSQL about as much as walking the page, so PostgreSQL
+    // keeps it once it finds the kept one costs no more. A walk other rows narrow is planned for
+    // its values: a plan made for any value may start from the narrowing rows and, for each of
+    // them, search all of the sort key's rows.
     const bool keepPlan = walked && !narrowed;
     const bool switchPlans = walked && keepPlan != plansKept_ && connection_.inTransaction();
     const auto planning = [this](bool kept) {
