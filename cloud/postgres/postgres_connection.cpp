@@ -440,6 +440,15 @@ void PostgresConnection::defer(const QString &sql, std::vector<PostgresParam> pa
         flush();
 }
 
+void PostgresConnection::deferLocalSetting(const QString &name, const QString &value)
+{
+    Statement statement{QByteArrayLiteral("SELECT set_config($1, $2, true)"), {name, value}, false, {}};
+    statement.localSetting = true;
+    deferred_.push_back(std::move(statement));
+    if (deferred_.size() >= kMaxDeferred)
+        flush();
+}
+
 void PostgresConnection::flush()
 {
     if (deferred_.empty())
@@ -474,6 +483,8 @@ void PostgresConnection::transaction(const std::function<void()> &work, const ch
     try {
         work();
         depth_ = 0;
+        while (!deferred_.empty() && deferred_.back().localSetting)
+            deferred_.pop_back();
         if (deferred_.empty() && std::strstr(isolation, "READ ONLY"))
             sendUnread("COMMIT");
         else

@@ -93,6 +93,10 @@ public:
     // Sends `sql` with the next statement that is executed (or flushed) on this connection, and
     // hands its result to `onResult`, when given, then. One statement only, no script.
     void defer(const QString &sql, std::vector<PostgresParam> params = {}, std::function<void(const PostgresResult &)> onResult = {});
+    // Inside a transaction: sets `name` to `value` for the rest of it, sent with the transaction's
+    // next statement. Should the transaction end first, the setting is not sent at all: the end
+    // would undo it anyway, and a read-only transaction's COMMIT keeps going out unanswered.
+    void deferLocalSetting(const QString &name, const QString &value);
     // Sends the deferred statements now, if any.
     void flush();
     // Plain statements with no parameters, several at once (the schema's migrations).
@@ -127,6 +131,8 @@ private:
         std::vector<PostgresParam> params;
         bool binaryResult = false;
         std::function<void(const PostgresResult &)> onResult;
+        // A transaction-local setting: dropped when nothing of the transaction follows it.
+        bool localSetting = false;
     };
 
     [[noreturn]] void fail(pg_result *result, const QString &what);

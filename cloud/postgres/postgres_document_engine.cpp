@@ -464,9 +464,9 @@ std::vector<StoredDocument> PostgresDocumentEngine::runQuery(const QueryMatcher 
     return answerQuery(matcher, restriction, plan, false, ask, again, [&](const ScanPlan &scan) {
         SqlParams params(SqlParams::Style::Postgres);
         const QString collParam = params.add(coll);
-        QString sql = scanStatement(scan, definition, collParam, params);
-        sql += narrowScan(scan, definition, restriction, ask.hasRows, collParam, params);
-        return readScan(sql, scan, matcher, restriction, params);
+        const QString sql = scanStatement(scan, definition, collParam, params);
+        const QString narrowing = narrowScan(scan, definition, restriction, ask.hasRows, collParam, params);
+        return readScan(sql + narrowing, scan, matcher, restriction, params, !narrowing.isEmpty());
     });
 }
 
@@ -532,7 +532,7 @@ QString PostgresDocumentEngine::narrowScan(const ScanPlan &scan, const QueryDefi
 }
 
 std::vector<StoredDocument> PostgresDocumentEngine::readScan(const QString &sql, const ScanPlan &scan, const QueryMatcher &matcher,
-                                                             const ListRestriction &restriction, const SqlParams &params)
+                                                             const ListRestriction &restriction, const SqlParams &params, bool narrowed)
 {
     // A walked page stops once it is full and the key moves on; any other walk reads every
     // candidate, and the matcher sorts them.
@@ -545,7 +545,19 @@ std::vector<StoredDocument> PostgresDocumentEngine::readScan(const QString &sql,
     const bool onlyWanted = capture_ && capture_->decidesAlone(matcher, restriction);
     const ResourcePath &parent = matcher.definition().collection;
     PageCollector page(matcher, restriction, walked, scan.pageLimit);
-    return readWindows(page, walked ? firstWindow(scan, matcher.definition(), restriction) : 0, [&](qint64 window) {
+    // A walk of one range of rows, each document fetched by its id, has one sensible plan: made
+    // for each page anew it cost PostgreSQL about as much as walking the page, so PostgreSQL
+    // keeps it once it finds the kept one costs no more. A walk other rows narrow is planned for
+    // its values: a plan made for any value may start from the narrowing rows and, for each of
+    // them, search all of the sort key's rows.
+    const bool keepPlan = walked && !narrowed;
+    const bool switchPlans = walked && keepPlan != plansKept_ && connection_.inTransaction();
+    const auto planning = [this](bool kept) {
+        connection_.deferLocalSetting(QStringLiteral("plan_cache_mode"), kept ? QStringLiteral("auto") : QStringLiteral("force_custom_plan"));
+    };
+    if (switchPlans)
+        planning(keepPlan);
+    std::vector<StoredDocument> found = readWindows(page, walked ? firstWindow(scan, matcher.definition(), restriction) : 0, [&](qint64 window) {
         checkInterrupted();
         const PostgresResult rows = connection_.exec(walked ? statement + QString::number(window) : statement, values, true);
         for (int i = 0; i < rows.rows(); ++i) {
@@ -555,6 +567,11 @@ std::vector<StoredDocument> PostgresDocumentEngine::readScan(const QString &sql,
         }
         return qint64(rows.rows());
     });
+    // The transaction's own planning again for whatever it reads next (a failure ends the
+    // transaction, and the setting with it).
+    if (switchPlans)
+        planning(plansKept_);
+    return found;
 }
 
 void PostgresDocumentEngine::read(const std::function<void(Reader &)> &work)
@@ -567,6 +584,7 @@ void PostgresDocumentEngine::read(const std::function<void(Reader &)> &work)
     checkInterrupted();
     inTransaction_ = true;
     ownRead_ = true;
+    plansKept_ = false;
     stampTaken_ = false;
     try {
         connection_.transaction(
@@ -648,6 +666,7 @@ void PostgresDocumentEngine::planOnceByKey()
     // the reads that need it, cost PostgreSQL more than running them. PostgreSQL's own choice
     // keeps a plan made for the values wherever the one made once would cost more.
     connection_.defer(QStringLiteral("SET LOCAL plan_cache_mode = auto"));
+    plansKept_ = true;
 }
 
 std::optional<bool> PostgresDocumentEngine::commitOutcome(const QString &account, const QString &commitId)

@@ -115,8 +115,9 @@ private:
     static QString narrowScan(const ScanPlan &scan, const QueryDefinition &definition, const ListRestriction &restriction,
                               const std::function<bool(const FieldPath &)> &hasRows, const QString &collParam, SqlParams &params);
     // Runs the walk (window by window on a page) and confirms the candidates.
+    // `narrowed`: the statement also asks other index rows (narrowScan added conditions).
     std::vector<StoredDocument> readScan(const QString &sql, const ScanPlan &scan, const QueryMatcher &matcher, const ListRestriction &restriction,
-                                         const SqlParams &params);
+                                         const SqlParams &params, bool narrowed);
     std::vector<ResourcePath> descendantPaths(const ResourcePath &document);
     // Whether a filter matches few enough index rows to drive a page.
     bool drivesLimitedQuery(qint64 coll, const QueryDefinition::Filter &filter);
@@ -223,6 +224,9 @@ private:
     QHash<ResourcePath, std::optional<StoredDocument>> kept_;
     std::optional<QByteArray> keptStamp_;
     bool ownRead_ = false;
+    // Whether the open transaction's statements are planned once where that costs no more (a
+    // commit's, see planOnceByKey) rather than for each execution (a read's, the session's own).
+    bool plansKept_ = false;
     bool stampTaken_ = false;
     qint64 readBudgetMs_ = 0;
     std::atomic<bool> interrupted_{false};

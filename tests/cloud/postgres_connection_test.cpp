@@ -105,6 +105,39 @@ TEST(PostgresConnection, AReadOnlyTransactionEndsWithoutWaitingForItsCommit)
     EXPECT_EQ(other.exec(QStringLiteral("SELECT count(*) FROM t")).integer(0, 0), 2);
 }
 
+// A transaction-local setting rides with the next statement of its transaction; with none after
+// it, it is never sent (a value the server would refuse shows which).
+TEST(PostgresConnection, ATransactionLocalSettingGoesOutOnlyWithAStatementAfterIt)
+{
+    PostgresConnection db(testsupport::PostgresCluster::shared().createDatabase(), QStringLiteral("documents"));
+    const QString name = QStringLiteral("plan_cache_mode");
+    const auto shown = [&] { return db.exec(QStringLiteral("SHOW plan_cache_mode")).text(0, 0); };
+    const QString own = shown();
+    db.transaction(
+        [&] {
+            db.deferLocalSetting(name, QStringLiteral("force_generic_plan"));
+            EXPECT_EQ(shown(), QStringLiteral("force_generic_plan"));
+            db.deferLocalSetting(name, own);
+            EXPECT_EQ(shown(), own);
+            db.deferLocalSetting(name, QStringLiteral("no such mode"));
+        },
+        "REPEATABLE READ READ ONLY");
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(shown(), own);
+
+    EXPECT_THROW(db.transaction([&] {
+        db.deferLocalSetting(name, QStringLiteral("no such mode"));
+        db.exec(QStringLiteral("SELECT 1"));
+    }),
+                 BackEndException);
+    // A setting the transaction kept is undone with it.
+    db.transaction([&] {
+        db.deferLocalSetting(name, QStringLiteral("force_generic_plan"));
+        db.exec(QStringLiteral("SELECT 1"));
+    });
+    EXPECT_EQ(shown(), own);
+}
+
 TEST(PostgresConnection, PasswordsNeverAppearInLocationsOrMessages)
 {
     struct Case {
