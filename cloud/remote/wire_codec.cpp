@@ -7,8 +7,10 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace cloud {
@@ -263,10 +265,20 @@ void appendIntegerText(QByteArray &out, qint64 value)
     out.append(text, end + 1 - text);
 }
 
+constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// The two base64 characters of every 12 bits: a reply's stored fields are most of its bytes, and
+// a look-up per pair of characters halves the work of one per character.
+constexpr std::array<std::array<char, 2>, 4096> kBase64Pairs = [] {
+    std::array<std::array<char, 2>, 4096> pairs{};
+    for (size_t i = 0; i < pairs.size(); ++i)
+        pairs[i] = {kBase64Alphabet[i >> 6], kBase64Alphabet[i & 63]};
+    return pairs;
+}();
+
 // Standard base64 with padding, as QByteArray::toBase64 writes it, straight into `out`.
 void appendBase64(QByteArray &out, const char *data, qsizetype size)
 {
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     const qsizetype start = out.size();
     out.resize(start + (size + 2) / 3 * 4);
     char *o = out.data() + start;
@@ -274,17 +286,16 @@ void appendBase64(QByteArray &out, const char *data, qsizetype size)
     qsizetype i = 0;
     for (; i + 3 <= size; i += 3) {
         const quint32 n = (quint32(in[i]) << 16) | (quint32(in[i + 1]) << 8) | quint32(in[i + 2]);
-        *o++ = kAlphabet[n >> 18];
-        *o++ = kAlphabet[(n >> 12) & 63];
-        *o++ = kAlphabet[(n >> 6) & 63];
-        *o++ = kAlphabet[n & 63];
+        std::memcpy(o, kBase64Pairs[n >> 12].data(), 2);
+        std::memcpy(o + 2, kBase64Pairs[n & 0xfff].data(), 2);
+        o += 4;
     }
     if (i < size) {
         const bool two = i + 1 < size;
         const quint32 n = (quint32(in[i]) << 16) | (two ? quint32(in[i + 1]) << 8 : 0);
-        *o++ = kAlphabet[n >> 18];
-        *o++ = kAlphabet[(n >> 12) & 63];
-        *o++ = two ? kAlphabet[(n >> 6) & 63] : '=';
+        *o++ = kBase64Alphabet[n >> 18];
+        *o++ = kBase64Alphabet[(n >> 12) & 63];
+        *o++ = two ? kBase64Alphabet[(n >> 6) & 63] : '=';
         *o = '=';
     }
 }

@@ -287,6 +287,22 @@ TEST(WireCodecTest, DocumentTextIsTheObjectsCompactJson)
     }
 }
 
+// The fields' bytes in base64 as Qt writes it, whatever their length modulo three and whatever
+// the bytes.
+TEST(WireCodecTest, StoredBytesOfEveryLengthAndValueAreTheirBase64)
+{
+    for (const int length : {0, 1, 2, 3, 4, 5, 256, 769}) {
+        SCOPED_TRACE(length);
+        QByteArray bytes(length, Qt::Uninitialized);
+        for (int i = 0; i < length; ++i)
+            bytes[i] = char(255 - i % 256);
+        StoredDocument doc;
+        doc.path = ResourcePath::document(QStringLiteral("tenants/t1/offers/o1"));
+        doc.fields = {{QStringLiteral("b"), Value::fromBytes(bytes)}};
+        EXPECT_EQ(WireCodec::encodeDocumentText(doc), QJsonDocument(WireCodec::encodeDocument(doc)).toJson(QJsonDocument::Compact));
+    }
+}
+
 // A byte-order mark anywhere in the stored bytes sends the document the long way; a near miss or
 // a mark cut off by the end does not.
 TEST(WireCodecTest, AByteOrderMarkIsFoundWhereverItStands)
