@@ -5,6 +5,7 @@
 #include "cloud/back_end_exception.h"
 #include "cloud/documents/local_document_backend.h"
 #include "cloud/documents/document_engine.h"
+#include "cloud/remote/wire_codec.h"
 #include "cloud/storage_factory.h"
 #include "server/connection_identity.h"
 #include "server/shared_document_engine.h"
@@ -201,7 +202,7 @@ QCoro::Task<QByteArray> ReaderPool::run(QString idToken, QByteArray id, Work wor
                 if (message.size() == envelope)
                     message.chop(1);
                 message += '}';
-                outcome.reply = std::move(message);
+                outcome.reply = cloud::WireCodec::validText(std::move(message));
             } catch (...) {
                 outcome.failure = std::current_exception();
             }

@@ -262,10 +262,6 @@ void ServerConnection::transmit(QByteArray text, quint64 groups)
 {
     if (!socket_ || socket_->state() != QAbstractSocket::ConnectedState)
         return;
-    // A text frame carries valid UTF-8 only; anything else goes out as the conversion to text
-    // has always made it (a replacement character for each bad sequence).
-    if (!text.isValidUtf8())
-        text = QString::fromUtf8(text).toUtf8();
     if (held_.empty() && server_.writer().flushedGroups() >= groups) {
         sendText(text);
         return;
@@ -803,7 +799,7 @@ QJsonObject ServerConnection::listen(const QJsonObject &request, bool query)
             const QByteArray text = "{\"changes\":"
                                     + cloud::WireCodec::encodeChangesText(changes, [this](const cloud::StoredDocument &doc) { return loop_.documentText(doc); })
                                     + ",\"listen\":" + QByteArray::number(listenId) + ",\"seq\":" + QByteArray::number(client_->hub().sequence()) + "}";
-            transmit(text, server_.writer().visibleGroups());
+            transmit(cloud::WireCodec::validText(text), server_.writer().visibleGroups());
         }, onError);
     }
     listeners_[listenId] = Listener{hubId, false};

@@ -97,11 +97,11 @@ private:
     // Tells the client once when its sign-in ended (revoked, deactivated, deleted) and forgets it.
     void checkSession();
     void send(const QJsonObject &message);
-    // Sends `text` (JSON in UTF-8) once the writer's flushes reached `groups`, after every
-    // message held before it. A message that comes from reading the store needs every group a
-    // read could have seen (CommitWriter::visibleGroups when it is sent, or when its last read
-    // was made); a commit's own answer needs nothing more, its group having been flushed before
-    // the writer answered.
+    // Sends `text` (JSON in valid UTF-8: Qt's writer's, or WireCodec::validText) once the
+    // writer's flushes reached `groups`, after every message held before it. A message that
+    // comes from reading the store needs every group a read could have seen
+    // (CommitWriter::visibleGroups when it is sent, or when its last read was made); a commit's
+    // own answer needs nothing more, its group having been flushed before the writer answered.
     void transmit(QByteArray text, quint64 groups);
     // Sends one text message now.
     void sendText(const QByteArray &text);

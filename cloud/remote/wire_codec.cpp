@@ -585,6 +585,13 @@ void WireCodec::appendDocumentText(QByteArray &out, const StoredDocument &doc, c
     out += '}';
 }
 
+QByteArray WireCodec::validText(QByteArray utf8)
+{
+    if (Q_LIKELY(utf8.isValidUtf8()))
+        return utf8;
+    return QString::fromUtf8(utf8).toUtf8();
+}
+
 QByteArray WireCodec::encodeChangesText(const std::vector<ListenerHub::Change> &changes,
                                         const std::function<QByteArray(const StoredDocument &)> &documentText)
 {

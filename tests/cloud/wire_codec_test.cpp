@@ -303,6 +303,28 @@ TEST(WireCodecTest, StoredBytesOfEveryLengthAndValueAreTheirBase64)
     }
 }
 
+// Text put together by hand goes out as it is when it is UTF-8, and otherwise as the conversion to
+// QString made it, a replacement character for each bad sequence.
+TEST(WireCodecTest, OnlyTextThatIsNotUtf8IsMended)
+{
+    const struct {
+        QByteArray in;
+        QByteArray out;
+    } cases[] = {
+        {QByteArray(), QByteArray()},
+        {QByteArray("{\"id\":1}"), QByteArray("{\"id\":1}")},
+        {QByteArray("\"L\xC3\xA4mp\xC3\xB6 \xF0\x9F\x8C\xA1\""), QByteArray("\"L\xC3\xA4mp\xC3\xB6 \xF0\x9F\x8C\xA1\"")},
+        {QByteArray("a\x80z"), QByteArray("a\xEF\xBF\xBDz")},
+        {QByteArray("a\xE2\x82"), QByteArray("a\xEF\xBF\xBD\xEF\xBF\xBD")},
+        {QByteArray("\xED\xA0\x80"), QString::fromUtf8(QByteArray("\xED\xA0\x80")).toUtf8()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.in.toHex().toStdString());
+        EXPECT_EQ(WireCodec::validText(c.in), c.out);
+        EXPECT_TRUE(WireCodec::validText(c.in).isValidUtf8());
+    }
+}
+
 // A byte-order mark anywhere in the stored bytes sends the document the long way; a near miss or
 // a mark cut off by the end does not.
 TEST(WireCodecTest, AByteOrderMarkIsFoundWhereverItStands)
