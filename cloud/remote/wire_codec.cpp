@@ -29,7 +29,8 @@ QJsonObject object(const QJsonValue &json)
     return json.toObject();
 }
 
-QJsonArray array(const QJsonValue &json)
+// Const, so that a loop over it does not copy the whole array out of the request it shares.
+const QJsonArray array(const QJsonValue &json)
 {
     if (!json.isArray())
         malformed();
