@@ -167,6 +167,8 @@ void NetworkLoop::upgraded()
         const auto handshake = handshaking_.find({socket->peerAddress().toString(), socket->peerPort()});
         const bool admitted = handshake != handshaking_.end();
         const QString source = admitted ? handshake->second.source : cloud::RequestSource::of(socket->peerAddress());
+        // The socket the WebSocket frames its messages on, which the replies are written to.
+        QTcpSocket *const transport = admitted ? qobject_cast<QTcpSocket *>(handshake->second.socket) : nullptr;
         if (admitted)
             handshaking_.erase(handshake);
         const char *refused = quiescent_ ? "stopping" : (admitted ? nullptr : server_.admit(source));
@@ -183,7 +185,7 @@ void NetworkLoop::upgraded()
             QTimer::singleShot(int(handshakeTimeoutMs_), socket, [socket] { socket->abort(); });
             continue;
         }
-        auto *connection = new ServerConnection(server_.nextConnectionNumber(), socket, server_, *this);
+        auto *connection = new ServerConnection(server_.nextConnectionNumber(), socket, transport, server_, *this);
         connections_.emplace(connection->number(), connection);
         connect(connection, &ServerConnection::finished, this, [this](int finished) {
             const auto it = connections_.find(finished);

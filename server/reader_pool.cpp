@@ -5,6 +5,7 @@
 #include "cloud/back_end_exception.h"
 #include "cloud/documents/local_document_backend.h"
 #include "cloud/documents/document_engine.h"
+#include "cloud/remote/wire_codec.h"
 #include "cloud/storage_factory.h"
 #include "server/connection_identity.h"
 #include "server/shared_document_engine.h"
@@ -22,10 +23,8 @@ namespace server {
 
 namespace {
 
-constexpr qsizetype kKeptReplyBytes = 1 << 20;
-
 struct ReadOutcome {
-    QString reply;
+    QByteArray reply;
     std::exception_ptr failure;
 };
 
@@ -159,18 +158,17 @@ void ReaderPool::give(Handles handles)
         idle_.push_back(std::move(handles));
 }
 
-QCoro::Task<QString> ReaderPool::run(QString idToken, QByteArray id, Work work)
+QCoro::Task<QByteArray> ReaderPool::run(QString idToken, QByteArray id, Work work)
 {
     OnReader reading(threads_, [this, idToken = std::move(idToken), id = std::move(id), work = std::move(work)] {
         ReadOutcome outcome;
         try {
             Handles handles = take();
             try {
-                // Written out here, envelope and all: a large answer costs the connections'
-                // thread nothing but the sending. The text is built in a buffer this thread keeps,
-                // grown to its largest reply once.
-                thread_local QByteArray message;
-                message.resize(0);
+                // Written out here, envelope and all, in the UTF-8 the wire carries: a large
+                // answer costs the connections' thread nothing but the sending. The buffer goes
+                // with the reply to that thread and is let go of once sent.
+                QByteArray message;
                 message += "{\"id\":";
                 message += id;
                 message += ",\"ok\":true,";
@@ -204,10 +202,7 @@ QCoro::Task<QString> ReaderPool::run(QString idToken, QByteArray id, Work work)
                 if (message.size() == envelope)
                     message.chop(1);
                 message += '}';
-                outcome.reply = QString::fromUtf8(message);
-                // A rare huge answer does not stay held by the thread.
-                if (message.capacity() > kKeptReplyBytes)
-                    message = QByteArray();
+                outcome.reply = cloud::WireCodec::validText(std::move(message));
             } catch (...) {
                 outcome.failure = std::current_exception();
             }
@@ -217,10 +212,10 @@ QCoro::Task<QString> ReaderPool::run(QString idToken, QByteArray id, Work work)
         }
         return outcome;
     });
-    const ReadOutcome outcome = co_await reading;
+    ReadOutcome outcome = co_await reading;
     if (outcome.failure)
         std::rethrow_exception(outcome.failure);
-    co_return outcome.reply;
+    co_return std::move(outcome.reply);
 }
 
 } // namespace server

@@ -45,8 +45,8 @@ public:
     // Runs `work` on a reader thread with a store handle that judges every call as the account
     // `idToken` stands for now ("unauthenticated" when it stands for none: expired, signed out,
     // switched off), and resumes the awaiting coroutine on its thread with the whole reply to
-    // request `id` (its JSON text) ready to send, or the failure.
-    QCoro::Task<QString> run(QString idToken, QByteArray id, Work work);
+    // request `id` (its JSON text in UTF-8, as the wire carries it) ready to send, or the failure.
+    QCoro::Task<QByteArray> run(QString idToken, QByteArray id, Work work);
 
 private:
     // One reader's own connections to the documents and to the accounts.

@@ -27,8 +27,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QTcpSocket>
+#include <QtEndian>
 #include <QWebSocket>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -92,6 +95,43 @@ QCoro::Task<cloud::EmbeddedCallableInvoker::Answer> invokeThenNotify(std::shared
     co_return answer;
 }
 
+// Writes `text` as one WebSocket text message, in frames of at most `frameSize` bytes as
+// QWebSocket cuts them, unmasked as a server's frames are. The payload of a single frame joins the
+// socket's write buffer without a copy.
+void writeTextMessage(QIODevice &device, const QByteArray &text, quint64 frameSize)
+{
+    constexpr char kFinal = char(0x80);
+    constexpr char kText = 0x1;
+    constexpr char kContinuation = 0x0;
+    const quint64 size = quint64(text.size());
+    quint64 written = 0;
+    do {
+        const quint64 length = std::min(size - written, frameSize);
+        const bool first = written == 0;
+        const bool last = written + length == size;
+        char header[10];
+        int headerSize = 2;
+        header[0] = char((last ? kFinal : 0) | (first ? kText : kContinuation));
+        if (length < 126) {
+            header[1] = char(length);
+        } else if (length <= 0xffff) {
+            header[1] = char(126);
+            qToBigEndian(quint16(length), header + 2);
+            headerSize = 4;
+        } else {
+            header[1] = char(127);
+            qToBigEndian(quint64(length), header + 2);
+            headerSize = 10;
+        }
+        device.write(header, headerSize);
+        if (length == size)
+            device.write(text);
+        else if (length > 0)
+            device.write(text.constData() + written, qint64(length));
+        written += length;
+    } while (written < size);
+}
+
 QJsonObject userJson(const cloud::AuthUser &user)
 {
     return QJsonObject{{QStringLiteral("uid"), user.uid}, {QStringLiteral("email"), user.email},
@@ -100,9 +140,10 @@ QJsonObject userJson(const cloud::AuthUser &user)
 
 } // namespace
 
-ServerConnection::ServerConnection(int number, QWebSocket *socket, KorvalineServer &server, NetworkLoop &loop)
+ServerConnection::ServerConnection(int number, QWebSocket *socket, QTcpSocket *transport, KorvalineServer &server, NetworkLoop &loop)
     : number_(number)
     , socket_(socket)
+    , transport_(transport)
     , server_(server)
     , loop_(loop)
     , peer_(socket->peerAddress().toString())
@@ -214,15 +255,15 @@ void ServerConnection::stopServing()
 void ServerConnection::send(const QJsonObject &message)
 {
     if (socket_ && socket_->state() == QAbstractSocket::ConnectedState)
-        transmit(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)), server_.writer().visibleGroups());
+        transmit(QJsonDocument(message).toJson(QJsonDocument::Compact), server_.writer().visibleGroups());
 }
 
-void ServerConnection::transmit(QString text, quint64 groups)
+void ServerConnection::transmit(QByteArray text, quint64 groups)
 {
     if (!socket_ || socket_->state() != QAbstractSocket::ConnectedState)
         return;
     if (held_.empty() && server_.writer().flushedGroups() >= groups) {
-        socket_->sendTextMessage(text);
+        sendText(text);
         return;
     }
     // What the client hears could otherwise show a commit a power cut might still take back.
@@ -236,10 +277,23 @@ void ServerConnection::releaseHeld()
     const quint64 flushed = server_.writer().flushedGroups();
     while (!held_.empty() && held_.front().groups <= flushed) {
         if (socket_ && socket_->state() == QAbstractSocket::ConnectedState)
-            socket_->sendTextMessage(held_.front().text);
+            sendText(held_.front().text);
         held_.pop_front();
     }
     awaitFlush();
+}
+
+void ServerConnection::sendText(const QByteArray &text)
+{
+    // QWebSocket takes text as UTF-16 only, and would turn the UTF-8 reply into it and back
+    // (and copy it once more) for every message: the frames are written here instead, onto the
+    // socket it frames its own messages on, on this same thread and each whole, so they never
+    // interleave with its pings, pongs and close.
+    if (transport_) {
+        writeTextMessage(*transport_, text, socket_->outgoingFrameSize());
+        return;
+    }
+    socket_->sendTextMessage(QString::fromUtf8(text));
 }
 
 void ServerConnection::awaitFlush()
@@ -359,7 +413,7 @@ QCoro::Task<void> ServerConnection::handle(QJsonObject request)
     const QString loggedOp = op.left(64);
     ++pending_;
     QJsonObject reply;
-    QString readReply;
+    QByteArray readReply;
     QJsonObject error;
     const bool isRead = op == QLatin1String(wire::kOpDocGet) || op == QLatin1String(wire::kOpQueryRun) || op == QLatin1String(wire::kOpQueryCount);
     const bool isCall = op == QLatin1String(wire::kOpCall);
@@ -409,7 +463,7 @@ QCoro::Task<void> ServerConnection::handle(QJsonObject request)
         // nothing of other groups; a call's answer, what its reads found; everything else may
         // carry what a read found up to now.
         const quint64 groups = op == QLatin1String(wire::kOpCommit) ? 0 : isCall ? calledGroups : server_.writer().visibleGroups();
-        transmit(QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)), groups);
+        transmit(QJsonDocument(reply).toJson(QJsonDocument::Compact), groups);
     }
     // A commit answered found the sign-in alive when it was judged, like a read; after one that
     // ended sign-ins the session is looked at again, as after every other request.
@@ -599,7 +653,7 @@ QCoro::Task<ServerConnection::Called> ServerConnection::call(QJsonObject request
     co_return called;
 }
 
-QCoro::Task<QString> ServerConnection::read(QString op, QJsonObject request)
+QCoro::Task<QByteArray> ServerConnection::read(QString op, QJsonObject request)
 {
     if (!greeted_)
         fail(kServerPlugin, codes::kFailedPrecondition, QStringLiteral("The connection must begin with \"hello\"."));
@@ -645,7 +699,7 @@ QCoro::Task<QString> ServerConnection::read(QString op, QJsonObject request)
     }
     const QByteArray id = QJsonDocument(QJsonArray{request.value(key(wire::kId))}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
     auto reading = server_.readers().run(identity_->idToken(), id, std::move(work));
-    QString reply = co_await reading;
+    QByteArray reply = co_await reading;
     co_return reply;
 }
 
@@ -745,7 +799,7 @@ QJsonObject ServerConnection::listen(const QJsonObject &request, bool query)
             const QByteArray text = "{\"changes\":"
                                     + cloud::WireCodec::encodeChangesText(changes, [this](const cloud::StoredDocument &doc) { return loop_.documentText(doc); })
                                     + ",\"listen\":" + QByteArray::number(listenId) + ",\"seq\":" + QByteArray::number(client_->hub().sequence()) + "}";
-            transmit(QString::fromUtf8(text), server_.writer().visibleGroups());
+            transmit(cloud::WireCodec::validText(text), server_.writer().visibleGroups());
         }, onError);
     }
     listeners_[listenId] = Listener{hubId, false};

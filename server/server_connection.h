@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 
+class QTcpSocket;
 class QWebSocket;
 
 namespace cloud {
@@ -38,7 +39,9 @@ class ServerConnection : public QObject {
     Q_OBJECT
 
 public:
-    ServerConnection(int number, QWebSocket *socket, KorvalineServer &server, NetworkLoop &loop);
+    // `transport` is the (TLS) socket under `socket`, which the replies are written to as
+    // WebSocket frames of their own; without it they go through `socket`.
+    ServerConnection(int number, QWebSocket *socket, QTcpSocket *transport, KorvalineServer &server, NetworkLoop &loop);
     ~ServerConnection() override;
 
     int number() const { return number_; }
@@ -72,7 +75,7 @@ private:
     void applySignInLimits();
     QCoro::Task<QJsonObject> dispatch(QString op, QJsonObject request);
     // "doc.get" and "query.run": the whole reply written out (compact JSON) by a reader thread.
-    QCoro::Task<QString> read(QString op, QJsonObject request);
+    QCoro::Task<QByteArray> read(QString op, QJsonObject request);
     QCoro::Task<QJsonObject> dispatchAuth(QString op, QJsonObject request);
     QJsonObject listen(const QJsonObject &request, bool query);
     QJsonObject unlisten(const QJsonObject &request);
@@ -94,11 +97,14 @@ private:
     // Tells the client once when its sign-in ended (revoked, deactivated, deleted) and forgets it.
     void checkSession();
     void send(const QJsonObject &message);
-    // Sends `text` once the writer's flushes reached `groups`, after every message held before
-    // it. A message that comes from reading the store needs every group a read could have seen
+    // Sends `text` (JSON in valid UTF-8: Qt's writer's, or WireCodec::validText) once the
+    // writer's flushes reached `groups`, after every message held before it. A message that
+    // comes from reading the store needs every group a read could have seen
     // (CommitWriter::visibleGroups when it is sent, or when its last read was made); a commit's
     // own answer needs nothing more, its group having been flushed before the writer answered.
-    void transmit(QString text, quint64 groups);
+    void transmit(QByteArray text, quint64 groups);
+    // Sends one text message now.
+    void sendText(const QByteArray &text);
     void releaseHeld();
     void awaitFlush();
     void log(const char *event, const QString &detail = {}, const char *key = "detail") const;
@@ -110,6 +116,7 @@ private:
 
     int number_;
     QPointer<QWebSocket> socket_;
+    QPointer<QTcpSocket> transport_;
     KorvalineServer &server_;
     NetworkLoop &loop_;
     QString peer_;
@@ -136,7 +143,7 @@ private:
     // Messages waiting for a flush of the store's log, oldest first.
     struct Held {
         quint64 groups = 0;
-        QString text;
+        QByteArray text;
     };
     std::deque<Held> held_;
     bool releaseAsked_ = false;

@@ -7,8 +7,10 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace cloud {
@@ -27,7 +29,8 @@ QJsonObject object(const QJsonValue &json)
     return json.toObject();
 }
 
-QJsonArray array(const QJsonValue &json)
+// Const, so that a loop over it does not copy the whole array out of the request it shares.
+const QJsonArray array(const QJsonValue &json)
 {
     if (!json.isArray())
         malformed();
@@ -212,81 +215,76 @@ bool plainJsonText(const QString &text)
     });
 }
 
-// Appends plain text (see plainJsonText) a byte per character.
-void appendPlainText(QByteArray &out, const QString &text)
+// Writes plain text (see plainJsonText) a byte per character; past its end.
+char *putPlainText(char *o, const QString &text)
 {
-    const qsizetype start = out.size();
-    out.resize(start + text.size());
-    char *o = out.data() + start;
     for (QChar c : text)
         *o++ = char(c.unicode());
+    return o;
 }
 
-// A JSON string as Qt's writer puts it: plain ASCII (paths, uids) as it is, anything else
-// through that writer itself, so escapes and non-ASCII text come out exactly as they always have.
-void appendJsonString(QByteArray &out, const QString &text)
+// A literal's characters, without its terminating zero; past its end.
+template <size_t N>
+char *putLiteral(char *o, const char (&text)[N])
 {
-    if (!plainJsonText(text)) {
-        const QByteArray quoted = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-        out.append(quoted.constData() + 1, quoted.size() - 2);
-        return;
-    }
-    out += '"';
-    appendPlainText(out, text);
-    out += '"';
+    std::memcpy(o, text, N - 1);
+    return o + N - 1;
 }
 
-// A path as appendJsonString writes its text, without joining the segments first.
-void appendJsonPath(QByteArray &out, const ResourcePath &path)
+// A JSON string as Qt's writer puts it, where it is not plain text (see plainJsonText): escapes and
+// non-ASCII text come out exactly as they always have.
+QByteArray quotedByQt(const QString &text)
 {
-    const QStringList &segments = path.segments();
-    if (!std::all_of(segments.begin(), segments.end(), plainJsonText)) {
-        appendJsonString(out, path.toString());
-        return;
-    }
-    out += '"';
-    for (qsizetype i = 0; i < segments.size(); ++i) {
-        if (i > 0)
-            out += '/';
-        appendPlainText(out, segments[i]);
-    }
-    out += '"';
+    const QByteArray quoted = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return quoted.sliced(1, quoted.size() - 2);
 }
 
-// What encodeInteger gives, as JSON text.
-void appendIntegerText(QByteArray &out, qint64 value)
+// What encodeInteger gives, as JSON text (at most 22 bytes); past its end.
+char *putIntegerText(char *o, qint64 value)
 {
-    char text[24];
-    text[0] = '"';
-    const auto end = std::to_chars(text + 1, text + sizeof text - 1, value).ptr;
-    *end = '"';
-    out.append(text, end + 1 - text);
+    *o++ = '"';
+    o = std::to_chars(o, o + 20, value).ptr;
+    *o++ = '"';
+    return o;
+}
+constexpr qsizetype kMaxIntegerText = 22;
+
+constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// The two base64 characters of every 12 bits: a reply's stored fields are most of its bytes, and
+// a look-up per pair of characters halves the work of one per character.
+constexpr std::array<std::array<char, 2>, 4096> kBase64Pairs = [] {
+    std::array<std::array<char, 2>, 4096> pairs{};
+    for (size_t i = 0; i < pairs.size(); ++i)
+        pairs[i] = {kBase64Alphabet[i >> 6], kBase64Alphabet[i & 63]};
+    return pairs;
+}();
+
+constexpr qsizetype base64Size(qsizetype size)
+{
+    return (size + 2) / 3 * 4;
 }
 
-// Standard base64 with padding, as QByteArray::toBase64 writes it, straight into `out`.
-void appendBase64(QByteArray &out, const char *data, qsizetype size)
+// Standard base64 with padding, as QByteArray::toBase64 writes it; past its end.
+char *putBase64(char *o, const char *data, qsizetype size)
 {
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    const qsizetype start = out.size();
-    out.resize(start + (size + 2) / 3 * 4);
-    char *o = out.data() + start;
     const auto *in = reinterpret_cast<const uchar *>(data);
     qsizetype i = 0;
     for (; i + 3 <= size; i += 3) {
         const quint32 n = (quint32(in[i]) << 16) | (quint32(in[i + 1]) << 8) | quint32(in[i + 2]);
-        *o++ = kAlphabet[n >> 18];
-        *o++ = kAlphabet[(n >> 12) & 63];
-        *o++ = kAlphabet[(n >> 6) & 63];
-        *o++ = kAlphabet[n & 63];
+        std::memcpy(o, kBase64Pairs[n >> 12].data(), 2);
+        std::memcpy(o + 2, kBase64Pairs[n & 0xfff].data(), 2);
+        o += 4;
     }
     if (i < size) {
         const bool two = i + 1 < size;
         const quint32 n = (quint32(in[i]) << 16) | (two ? quint32(in[i + 1]) << 8 : 0);
-        *o++ = kAlphabet[n >> 18];
-        *o++ = kAlphabet[(n >> 12) & 63];
-        *o++ = two ? kAlphabet[(n >> 6) & 63] : '=';
-        *o = '=';
+        *o++ = kBase64Alphabet[n >> 18];
+        *o++ = kBase64Alphabet[(n >> 12) & 63];
+        *o++ = two ? kBase64Alphabet[(n >> 6) & 63] : '=';
+        *o++ = '=';
     }
+    return o;
 }
 
 const QString kChangeNames[] = {QStringLiteral("added"), QStringLiteral("modified"), QStringLiteral("removed")};
@@ -556,22 +554,73 @@ QByteArray WireCodec::encodeDocumentText(const StoredDocument &doc)
 
 void WireCodec::appendDocumentText(QByteArray &out, const StoredDocument &doc, const QByteArray *storedFields)
 {
-    // The keys in the order QJsonObject keeps them.
     const QByteArray encoded = storedFields ? QByteArray() : ValueCodec::encodeFields(doc.fields);
     const QByteArray &fields = storedFields ? *storedFields : encoded;
-    out += "{\"createTime\":";
-    appendIntegerText(out, doc.createTime.microsecondsSinceEpoch());
-    out += ",\"createdBy\":";
-    appendJsonString(out, doc.createdBy);
-    out += ",\"fields\":\"";
-    appendBase64(out, fields.constData(), fields.size());
-    out += "\",\"path\":";
-    appendJsonPath(out, doc.path);
-    out += ",\"updateTime\":";
-    appendIntegerText(out, doc.updateTime.microsecondsSinceEpoch());
-    out += ",\"version\":";
-    appendIntegerText(out, doc.version);
-    out += '}';
+    // Paths and uids are plain text, written a byte per character; anything else goes through
+    // Qt's writer first, so the room the document takes is known before it is written.
+    const bool plainCreator = plainJsonText(doc.createdBy);
+    const QByteArray creator = plainCreator ? QByteArray() : quotedByQt(doc.createdBy);
+    const QStringList &segments = doc.path.segments();
+    const bool plainPath = std::all_of(segments.begin(), segments.end(), plainJsonText);
+    const QByteArray path = plainPath ? QByteArray() : quotedByQt(doc.path.toString());
+    qsizetype pathSize = path.size();
+    if (plainPath) {
+        pathSize = 2 + std::max<qsizetype>(segments.size() - 1, 0);
+        for (const QString &segment : segments)
+            pathSize += segment.size();
+    }
+    constexpr char kCreateTime[] = "{\"createTime\":";
+    constexpr char kCreatedBy[] = ",\"createdBy\":";
+    constexpr char kFields[] = ",\"fields\":\"";
+    constexpr char kPath[] = "\",\"path\":";
+    constexpr char kUpdateTime[] = ",\"updateTime\":";
+    constexpr char kVersion[] = ",\"version\":";
+    const qsizetype room = qsizetype(sizeof kCreateTime + sizeof kCreatedBy + sizeof kFields + sizeof kPath + sizeof kUpdateTime
+                                     + sizeof kVersion)
+                           + 3 * kMaxIntegerText + (plainCreator ? doc.createdBy.size() + 2 : creator.size()) + base64Size(fields.size())
+                           + pathSize + 1;
+    const qsizetype start = out.size();
+    out.resize(start + room);
+    char *const begin = out.data();
+    char *o = begin + start;
+    // The keys in the order QJsonObject keeps them.
+    o = putLiteral(o, kCreateTime);
+    o = putIntegerText(o, doc.createTime.microsecondsSinceEpoch());
+    o = putLiteral(o, kCreatedBy);
+    if (plainCreator) {
+        *o++ = '"';
+        o = putPlainText(o, doc.createdBy);
+        *o++ = '"';
+    } else {
+        o = std::copy(creator.begin(), creator.end(), o);
+    }
+    o = putLiteral(o, kFields);
+    o = putBase64(o, fields.constData(), fields.size());
+    o = putLiteral(o, kPath);
+    if (plainPath) {
+        *o++ = '"';
+        for (qsizetype i = 0; i < segments.size(); ++i) {
+            if (i > 0)
+                *o++ = '/';
+            o = putPlainText(o, segments[i]);
+        }
+        *o++ = '"';
+    } else {
+        o = std::copy(path.begin(), path.end(), o);
+    }
+    o = putLiteral(o, kUpdateTime);
+    o = putIntegerText(o, doc.updateTime.microsecondsSinceEpoch());
+    o = putLiteral(o, kVersion);
+    o = putIntegerText(o, doc.version);
+    *o++ = '}';
+    out.truncate(o - begin);
+}
+
+QByteArray WireCodec::validText(QByteArray utf8)
+{
+    if (Q_LIKELY(utf8.isValidUtf8()))
+        return utf8;
+    return QString::fromUtf8(utf8).toUtf8();
 }
 
 QByteArray WireCodec::encodeChangesText(const std::vector<ListenerHub::Change> &changes,

@@ -56,6 +56,10 @@ public:
     // are the codec bytes the store holds for doc.fields, carried as they are (doc.fields is
     // then not looked at, so it may hold only some of them).
     static void appendDocumentText(QByteArray &out, const StoredDocument &doc, const QByteArray *storedFields = nullptr);
+    // JSON text put together from pieces, as a WebSocket text frame may carry it: valid UTF-8 as
+    // it is, anything else as the conversion to QString makes it (a replacement character for
+    // each bad sequence), which is what such text always went out as.
+    static QByteArray validText(QByteArray utf8);
     static std::vector<ListenerHub::Change> decodeChanges(const QJsonValue &json);
 
     // {"code","message"} of a BackEndException; any other failure becomes "internal" with a

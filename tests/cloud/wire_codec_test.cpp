@@ -287,6 +287,44 @@ TEST(WireCodecTest, DocumentTextIsTheObjectsCompactJson)
     }
 }
 
+// The fields' bytes in base64 as Qt writes it, whatever their length modulo three and whatever
+// the bytes.
+TEST(WireCodecTest, StoredBytesOfEveryLengthAndValueAreTheirBase64)
+{
+    for (const int length : {0, 1, 2, 3, 4, 5, 256, 769}) {
+        SCOPED_TRACE(length);
+        QByteArray bytes(length, Qt::Uninitialized);
+        for (int i = 0; i < length; ++i)
+            bytes[i] = char(255 - i % 256);
+        StoredDocument doc;
+        doc.path = ResourcePath::document(QStringLiteral("tenants/t1/offers/o1"));
+        doc.fields = {{QStringLiteral("b"), Value::fromBytes(bytes)}};
+        EXPECT_EQ(WireCodec::encodeDocumentText(doc), QJsonDocument(WireCodec::encodeDocument(doc)).toJson(QJsonDocument::Compact));
+    }
+}
+
+// Text put together by hand goes out as it is when it is UTF-8, and otherwise as the conversion to
+// QString made it, a replacement character for each bad sequence.
+TEST(WireCodecTest, OnlyTextThatIsNotUtf8IsMended)
+{
+    const struct {
+        QByteArray in;
+        QByteArray out;
+    } cases[] = {
+        {QByteArray(), QByteArray()},
+        {QByteArray("{\"id\":1}"), QByteArray("{\"id\":1}")},
+        {QByteArray("\"L\xC3\xA4mp\xC3\xB6 \xF0\x9F\x8C\xA1\""), QByteArray("\"L\xC3\xA4mp\xC3\xB6 \xF0\x9F\x8C\xA1\"")},
+        {QByteArray("a\x80z"), QByteArray("a\xEF\xBF\xBDz")},
+        {QByteArray("a\xE2\x82"), QByteArray("a\xEF\xBF\xBD\xEF\xBF\xBD")},
+        {QByteArray("\xED\xA0\x80"), QString::fromUtf8(QByteArray("\xED\xA0\x80")).toUtf8()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.in.toHex().toStdString());
+        EXPECT_EQ(WireCodec::validText(c.in), c.out);
+        EXPECT_TRUE(WireCodec::validText(c.in).isValidUtf8());
+    }
+}
+
 // A byte-order mark anywhere in the stored bytes sends the document the long way; a near miss or
 // a mark cut off by the end does not.
 TEST(WireCodecTest, AByteOrderMarkIsFoundWhereverItStands)

@@ -638,6 +638,36 @@ TEST_P(ServerOnEitherStorage, PagesAndGetsCarryWholeDocumentsAndOnlyWhatTheCalle
     EXPECT_EQ(WireTestClient::outcome(get(*member, QStringLiteral("x1"))), QStringLiteral("permission-denied"));
 }
 
+// A reply longer than a WebSocket frame (512 KiB, as QWebSocket cuts its messages) goes out in
+// several, and text beyond ASCII as its UTF-8: the client reads exactly what the store holds.
+TEST_F(ServerTest, AReplyLongerThanAFrameArrivesWholeWithItsTextIntact)
+{
+    auto manager = connect();
+    auto member = connect();
+    seatManagerAndMember(*manager, *member);
+    const QString offers = QStringLiteral("companies/c1/modular_tank/root/offers");
+    QByteArray drawing(400 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < drawing.size(); ++i)
+        drawing[i] = char(i * 7919 % 251);
+    std::vector<cloud::Mutation> writes;
+    for (const QString &id : {QStringLiteral("big-1"), QStringLiteral("big-2"), QString::fromUtf8("Lämpö-🌡️")}) {
+        writes.push_back(setDocument(offers + QLatin1Char('/') + id,
+                                     {{"customer", QString::fromUtf8("Lämpö \"Oy\" 🌡️")}, {"drawing", cloud::Value::fromBytes(drawing)}}));
+    }
+    store_->commitNow(writes);
+
+    cloud::QueryDefinition all;
+    all.collection = cloud::ResourcePath::collection(offers);
+    const QJsonObject reply = manager->request(wire::kOpQueryRun, fields({{QStringLiteral("query"), cloud::WireCodec::encodeQuery(all)}}));
+    ASSERT_EQ(WireTestClient::outcome(reply), QStringLiteral("ok"));
+    ASSERT_GT(QJsonDocument(reply).toJson(QJsonDocument::Compact).size(), 2 * 512 * 1024);
+    EXPECT_EQ(reply.value(QStringLiteral("docs")).toArray(), cloud::WireCodec::encodeDocuments(store_->runQueryNow(all)));
+    // The connection goes on: the next (small) reply comes after the long one.
+    const QJsonObject one = manager->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QString(offers + QString::fromUtf8("/Lämpö-🌡️"))}}));
+    ASSERT_EQ(WireTestClient::outcome(one), QStringLiteral("ok"));
+    EXPECT_EQ(one.value(QStringLiteral("doc")).toObject().value(QStringLiteral("path")).toString(), offers + QString::fromUtf8("/Lämpö-🌡️"));
+}
+
 TEST_P(ServerOnEitherStorage, RunsTheBackEndsFunctionsAsTheCaller)
 {
     // The same functions as the application registers in embedded mode.
