@@ -5,5 +5,5 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="${KORVALINE_BUILD_DIR:-$(cd "$here/.." && pwd)/build}"
-ninja -C "$build" reconnect_measure korvaline-server >/dev/null
+ninja -C "$build" reconnect_measure korvaline-scratch-server >/dev/null
 "$build/bench/reconnect_measure" "${1:-3}"

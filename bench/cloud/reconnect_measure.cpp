@@ -4,6 +4,7 @@
 // as soon as its connection is back. Prints per client how long after the server was listening
 // again (and after it went away) the write was saved. Run by scripts/measure_reconnect.sh.
 #include "tests/support/korvaline_server_process.h"
+#include "tests/support/scratch_area.h"
 #include "bench/support/await_task.h"
 
 #include "cloud/backend/back_end.h"
@@ -44,6 +45,8 @@ std::shared_ptr<BackEndSession> signedInApp(const DeploymentSettings &settings, 
     const QString token = AuthOperator(accounts).createCustomToken(uid);
     DocumentStore operatorStore = DocumentStore::openUnchecked(settings.databasePath);
     await(operatorStore.doc(QStringLiteral("global_users/") + uid).set({{QStringLiteral("companyId"), kCompany}, {QStringLiteral("isActive"), true}}));
+    // A manager of the firm, who writes its scratch area.
+    await(operatorStore.doc(QStringLiteral("companies/%1/users/%2").arg(kCompany, uid)).set({{QStringLiteral("id"), uid}, {QStringLiteral("isManager"), true}}));
     auto core = std::make_shared<BackEnd>(settings);
     cores.push_back(core);
     auto app = await(core->initializeApp(FirebaseOptions::fromDeploymentSettings(settings)));
@@ -54,7 +57,8 @@ std::shared_ptr<BackEndSession> signedInApp(const DeploymentSettings &settings, 
 // Not a coroutine itself: GCC 12 cannot compile the braced fields inside one.
 QCoro::Task<void> writeOnce(const DocumentStore &db, const QString &id)
 {
-    return db.doc(QStringLiteral("companies/%1/tasks/%2").arg(kCompany, id)).set({{QStringLiteral("after"), QStringLiteral("restart")}});
+    return db.doc(testsupport::scratchCollection(kCompany, QStringLiteral("reconnect")) + QLatin1Char('/') + id)
+        .set({{QStringLiteral("after"), QStringLiteral("restart")}});
 }
 
 } // namespace
