@@ -72,6 +72,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEventLoop>
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
@@ -202,6 +203,70 @@ double processCpuSeconds(qint64 pid)
     return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
+// The parent of `pid` by /proc, 0 when it cannot be read.
+qint64 parentOf(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = file.readAll();
+    return stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(1).toLongLong();
+}
+
+// PostgreSQL's postmaster: its backends serve both the anchors' connections and the PostgreSQL
+// storage's, so what they use in a measurement is the database's side of whichever ran in it.
+qint64 postmasterPid = 0;
+
+// What PostgreSQL's processes used, by whom they served. A backend (an autovacuum worker too)
+// names its database in its process title: the storage's database is "storage_...", the
+// anchors' "throughput_..."; the rest is the cluster's own (WAL writer, checkpointer...).
+struct PostgresCpu {
+    double storage = 0;
+    double anchors = 0;
+    double cluster = 0;
+};
+
+struct PostgresProcess {
+    double seconds = 0;
+    double PostgresCpu::*side = &PostgresCpu::cluster;
+};
+
+std::map<qint64, PostgresProcess> postgresProcesses()
+{
+    std::map<qint64, PostgresProcess> processes;
+    if (postmasterPid <= 0)
+        return processes;
+    processes[postmasterPid].seconds = processCpuSeconds(postmasterPid);
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number || parentOf(pid) != postmasterPid)
+            continue;
+        PostgresProcess &process = processes[pid];
+        process.seconds = processCpuSeconds(pid);
+        QFile title(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        const QByteArray text = title.open(QIODevice::ReadOnly) ? title.readAll() : QByteArray();
+        if (text.contains(" storage_"))
+            process.side = &PostgresCpu::storage;
+        else if (text.contains(" throughput_"))
+            process.side = &PostgresCpu::anchors;
+    }
+    return processes;
+}
+
+// What PostgreSQL's processes used since `before`: a process started since counts whole, one
+// that ended since takes what it used meanwhile with it (the measured connections stay open).
+PostgresCpu postgresCpuSince(const std::map<qint64, PostgresProcess> &before)
+{
+    PostgresCpu used;
+    for (const auto &[pid, process] : postgresProcesses()) {
+        const auto earlier = before.find(pid);
+        used.*process.side += earlier == before.end() ? process.seconds : std::max(0.0, process.seconds - earlier->second.seconds);
+    }
+    return used;
+}
+
 // A figure of /proc/<pid>/status in MB ("VmRSS", "VmHWM"), 0 when it cannot be read.
 double statusMegabytes(qint64 pid, const char *field)
 {
@@ -216,12 +281,13 @@ double statusMegabytes(qint64 pid, const char *field)
     return 0;
 }
 
-// The CPU the bench process and the server used from a mark on, in cores.
+// The CPU the bench process, the server and PostgreSQL's processes used from a mark on, in cores.
 struct CpuMark {
     qint64 pid = 0;
     qint64 wallNs = nowNs();
     double own = ownCpuSeconds();
     double server = processCpuSeconds(pid);
+    std::map<qint64, PostgresProcess> postgres = postgresProcesses();
 
     explicit CpuMark(qint64 serverPid)
         : pid(serverPid)
@@ -229,15 +295,33 @@ struct CpuMark {
     {
     }
     double ownSince() const { return ownCpuSeconds() - own; }
+    PostgresCpu postgresSince() const { return postgresCpuSince(postgres); }
     QString since() const
     {
         const double wall = double(nowNs() - wallNs) / 1e9;
-        return QStringLiteral("CPU over %1 s: bench process (clients) %2 cores, server %3 cores")
-            .arg(wall, 0, 'f', 1)
-            .arg((ownCpuSeconds() - own) / wall, 0, 'f', 2)
-            .arg((processCpuSeconds(pid) - server) / wall, 0, 'f', 2);
+        QString text = QStringLiteral("CPU over %1 s: bench process (clients) %2 cores, server %3 cores")
+                           .arg(wall, 0, 'f', 1)
+                           .arg((ownCpuSeconds() - own) / wall, 0, 'f', 2)
+                           .arg((processCpuSeconds(pid) - server) / wall, 0, 'f', 2);
+        if (postmasterPid > 0) {
+            const PostgresCpu used = postgresSince();
+            text += QStringLiteral("; PostgreSQL: the storage's connections %1 cores, the anchors' %2, its own processes %3")
+                        .arg(used.storage / wall, 0, 'f', 2)
+                        .arg(used.anchors / wall, 0, 'f', 2)
+                        .arg(used.cluster / wall, 0, 'f', 2);
+        }
+        return text;
     }
+
 };
+
+// ", PostgreSQL N us" of `seconds` spread over `count`, when PostgreSQL's processes are measured.
+QString postgresPer(double seconds, qint64 count)
+{
+    if (postmasterPid <= 0)
+        return {};
+    return QStringLiteral(", PostgreSQL %1 us").arg(seconds * 1e6 / double(std::max<qint64>(count, 1)), 0, 'f', 0);
+}
 
 struct Sample {
     qint64 endNs;
@@ -615,6 +699,7 @@ PgOutcome pgClosedLoop(qint64 serverPid, const QString &url, int clients, int wa
     std::this_thread::sleep_for(std::chrono::nanoseconds(to - nowNs()));
     QString cpu = mark.since().replace(QStringLiteral("server"), QStringLiteral("korvaline-server (idle)"));
     const double clientSeconds = mark.ownSince();
+    const double postgresSeconds = mark.postgresSince().anchors;
     stop = true;
     for (std::thread &t : threads)
         t.join();
@@ -624,7 +709,8 @@ PgOutcome pgClosedLoop(qint64 serverPid, const QString &url, int clients, int wa
     PgOutcome outcome{summarize(all, from, to), {}, cpu};
     for (const auto &s : samples)
         outcome.statements += qint64(s.size());
-    outcome.cpu += QStringLiteral("; clients %1 us of CPU per statement").arg(clientSeconds * 1e6 / double(std::max<qint64>(outcome.figures.count, 1)), 0, 'f', 0);
+    outcome.cpu += QStringLiteral("; clients %1 us of CPU per statement").arg(clientSeconds * 1e6 / double(std::max<qint64>(outcome.figures.count, 1)), 0, 'f', 0)
+        + postgresPer(postgresSeconds, outcome.figures.count);
     if (failures > 0)
         outcome.failure = QStringLiteral("%1 statements failed").arg(failures.load());
     return outcome;
@@ -808,6 +894,7 @@ private:
             cluster.restartWithDefaultDurability();
             pgUrl_ = cluster.createDatabase(QStringLiteral("throughput"));
             Pg pg(pgUrl_);
+            postmasterPid = parentOf(pg.value("SELECT pg_backend_pid()").toLongLong());
             if (statements_)
                 pg.exec("CREATE EXTENSION pg_stat_statements");
             say(QStringLiteral("PostgreSQL %1 on the same disk: fsync %2, synchronous_commit %3, full_page_writes %4, wal_sync_method %5")
@@ -980,6 +1067,7 @@ private:
         spin((to - nowNs()) / 1'000'000);
         *cpu = mark.since();
         const double clientSeconds = mark.ownSince();
+        const double postgresSeconds = mark.postgresSince().storage;
         *failure = stopLoops(loops, stop);
         if (!failure->isEmpty())
             return std::nullopt;
@@ -989,7 +1077,8 @@ private:
                 sent->push_back(loop->next);
         }
         const Figures figures = summarize(samplesOf(loops), from, to);
-        *cpu += QStringLiteral("; clients %1 us of CPU per request").arg(clientSeconds * 1e6 / double(std::max<qint64>(figures.count, 1)), 0, 'f', 0);
+        *cpu += QStringLiteral("; clients %1 us of CPU per request").arg(clientSeconds * 1e6 / double(std::max<qint64>(figures.count, 1)), 0, 'f', 0)
+            + postgresPer(postgresSeconds, figures.count);
         const double clientCores = clientSeconds / (double(to - from) / 1e9);
         if (clientCores > 0.5 * threads_)
             *cpu += QStringLiteral(" -- WARNING: the clients kept %1 of their %2 threads busy and may be part of the limit").arg(clientCores, 0, 'f', 1).arg(threads_);
@@ -1677,6 +1766,8 @@ private:
                             .arg(describe(rolled.figures, "offers"))
                             .arg(rollupRatios[clients].back(), 0, 'f', 2));
                     say(QStringLiteral("         ours: %1").arg(cpu));
+                    say(QStringLiteral("         upsert: %1").arg(plain.cpu));
+                    say(QStringLiteral("         upsert and rollup rows: %1").arg(rolled.cpu));
                 }
             }
             for (const int clients : {8, kMostWriters}) {
