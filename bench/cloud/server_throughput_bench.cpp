@@ -282,45 +282,82 @@ double statusMegabytes(qint64 pid, const char *field)
 }
 
 // The CPU the bench process, the server and PostgreSQL's processes used from a mark on, in cores.
-struct CpuMark {
-    qint64 pid = 0;
-    qint64 wallNs = nowNs();
-    double own = ownCpuSeconds();
-    double server = processCpuSeconds(pid);
-    std::map<qint64, PostgresProcess> postgres = postgresProcesses();
+// What the bench process, the server and PostgreSQL's processes used over a measurement.
+struct CpuUse {
+    double wall = 0;
+    double own = 0;
+    double server = 0;
+    PostgresCpu postgres;
 
-    explicit CpuMark(qint64 serverPid)
-        : pid(serverPid)
-        , server(processCpuSeconds(serverPid))
+    QString text() const
     {
-    }
-    double ownSince() const { return ownCpuSeconds() - own; }
-    PostgresCpu postgresSince() const { return postgresCpuSince(postgres); }
-    QString since() const
-    {
-        const double wall = double(nowNs() - wallNs) / 1e9;
         QString text = QStringLiteral("CPU over %1 s: bench process (clients) %2 cores, server %3 cores")
                            .arg(wall, 0, 'f', 1)
-                           .arg((ownCpuSeconds() - own) / wall, 0, 'f', 2)
-                           .arg((processCpuSeconds(pid) - server) / wall, 0, 'f', 2);
+                           .arg(own / wall, 0, 'f', 2)
+                           .arg(server / wall, 0, 'f', 2);
         if (postmasterPid > 0) {
-            const PostgresCpu used = postgresSince();
             text += QStringLiteral("; PostgreSQL: the storage's connections %1 cores, the anchors' %2, its own processes %3")
-                        .arg(used.storage / wall, 0, 'f', 2)
-                        .arg(used.anchors / wall, 0, 'f', 2)
-                        .arg(used.cluster / wall, 0, 'f', 2);
+                        .arg(postgres.storage / wall, 0, 'f', 2)
+                        .arg(postgres.anchors / wall, 0, 'f', 2)
+                        .arg(postgres.cluster / wall, 0, 'f', 2);
         }
         return text;
     }
-
 };
 
-// ", PostgreSQL N us" of `seconds` spread over `count`, when PostgreSQL's processes are measured.
-QString postgresPer(double seconds, qint64 count)
+// The CPU used from a mark on; every figure of a measurement comes from one reading. PostgreSQL's
+// processes are read by listing /proc, which takes a while on a busy machine while everything
+// runs on: their figure is taken over the time between the middles of its two listings and
+// scaled to the measurement's wall time.
+struct CpuMark {
+    qint64 pid = 0;
+    qint64 postgresNs = 0;
+    std::map<qint64, PostgresProcess> postgres;
+    double own = 0;
+    double server = 0;
+    qint64 wallNs = 0;
+
+    explicit CpuMark(qint64 serverPid)
+        : pid(serverPid)
+        , postgresNs(nowNs())
+        , postgres(postgresProcesses())
+        , own(ownCpuSeconds())
+        , server(processCpuSeconds(serverPid))
+        , wallNs(nowNs())
+    {
+        postgresNs += (wallNs - postgresNs) / 2;
+    }
+    CpuUse used() const
+    {
+        CpuUse use;
+        const qint64 endNs = nowNs();
+        use.wall = double(endNs - wallNs) / 1e9;
+        use.own = ownCpuSeconds() - own;
+        use.server = processCpuSeconds(pid) - server;
+        use.postgres = postgresCpuSince(postgres);
+        const qint64 listedNs = endNs + (nowNs() - endNs) / 2;
+        const double scale = use.wall / std::max(double(listedNs - postgresNs) / 1e9, 1e-3);
+        use.postgres.storage *= scale;
+        use.postgres.anchors *= scale;
+        use.postgres.cluster *= scale;
+        return use;
+    }
+    QString since() const { return used().text(); }
+};
+
+// Microseconds of CPU per thing done: `cores` used while `perSecond` were done. (The CPU's own
+// span is not quite the counted one: a mark on a busy machine takes a while.)
+double microsecondsEach(double cores, double perSecond)
+{
+    return cores * 1e6 / std::max(perSecond, 1e-9);
+}
+
+// ", PostgreSQL N us" each, when PostgreSQL's processes are measured.
+QString postgresPer(double cores, double perSecond)
 {
     if (postmasterPid <= 0)
         return {};
-    return QStringLiteral(", PostgreSQL %1 us").arg(seconds * 1e6 / double(std::max<qint64>(count, 1)), 0, 'f', 0);
+    return QStringLiteral(", PostgreSQL %1 us").arg(microsecondsEach(cores, perSecond), 0, 'f', 0);
 }
 
 struct Sample {
@@ -697,9 +734,10 @@ PgOutcome pgClosedLoop(qint64 serverPid, const QString &url, int clients, int wa
     std::this_thread::sleep_for(std::chrono::nanoseconds(from - nowNs()));
     const CpuMark mark(serverPid);
     std::this_thread::sleep_for(std::chrono::nanoseconds(to - nowNs()));
-    QString cpu = mark.since().replace(QStringLiteral("server"), QStringLiteral("korvaline-server (idle)"));
-    const double clientSeconds = mark.ownSince();
-    const double postgresSeconds = mark.postgresSince().anchors;
+    const CpuUse use = mark.used();
+    QString cpu = use.text().replace(QStringLiteral("server"), QStringLiteral("korvaline-server (idle)"));
+    const double clientCores = use.own / use.wall;
+    const double postgresCores = use.postgres.anchors / use.wall;
     stop = true;
     for (std::thread &t : threads)
         t.join();
@@ -709,8 +747,8 @@ PgOutcome pgClosedLoop(qint64 serverPid, const QString &url, int clients, int wa
     PgOutcome outcome{summarize(all, from, to), {}, cpu};
     for (const auto &s : samples)
         outcome.statements += qint64(s.size());
-    outcome.cpu += QStringLiteral("; clients %1 us of CPU per statement").arg(clientSeconds * 1e6 / double(std::max<qint64>(outcome.figures.count, 1)), 0, 'f', 0)
-        + postgresPer(postgresSeconds, outcome.figures.count);
+    outcome.cpu += QStringLiteral("; clients %1 us of CPU per statement").arg(microsecondsEach(clientCores, outcome.figures.perSecond), 0, 'f', 0)
+        + postgresPer(postgresCores, outcome.figures.perSecond);
     if (failures > 0)
         outcome.failure = QStringLiteral("%1 statements failed").arg(failures.load());
     return outcome;
@@ -1065,9 +1103,10 @@ private:
         spin((from - nowNs()) / 1'000'000);
         const CpuMark mark(serverPid);
         spin((to - nowNs()) / 1'000'000);
-        *cpu = mark.since();
-        const double clientSeconds = mark.ownSince();
-        const double postgresSeconds = mark.postgresSince().storage;
+        const CpuUse use = mark.used();
+        *cpu = use.text();
+        const double clientCores = use.own / use.wall;
+        const double postgresCores = use.postgres.storage / use.wall;
         *failure = stopLoops(loops, stop);
         if (!failure->isEmpty())
             return std::nullopt;
@@ -1077,9 +1116,8 @@ private:
                 sent->push_back(loop->next);
         }
         const Figures figures = summarize(samplesOf(loops), from, to);
-        *cpu += QStringLiteral("; clients %1 us of CPU per request").arg(clientSeconds * 1e6 / double(std::max<qint64>(figures.count, 1)), 0, 'f', 0)
-            + postgresPer(postgresSeconds, figures.count);
-        const double clientCores = clientSeconds / (double(to - from) / 1e9);
+        *cpu += QStringLiteral("; clients %1 us of CPU per request").arg(microsecondsEach(clientCores, figures.perSecond), 0, 'f', 0)
+            + postgresPer(postgresCores, figures.perSecond);
         if (clientCores > 0.5 * threads_)
             *cpu += QStringLiteral(" -- WARNING: the clients kept %1 of their %2 threads busy and may be part of the limit").arg(clientCores, 0, 'f', 1).arg(threads_);
         return figures;
