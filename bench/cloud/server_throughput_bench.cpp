@@ -190,27 +190,33 @@ double ownCpuSeconds()
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-double processCpuSeconds(qint64 pid)
+// The fields of /proc/<pid>/stat after the command's closing parenthesis (state, parent, ...,
+// utime and stime at 11 and 12), none when it cannot be read.
+QList<QByteArray> statFields(qint64 pid)
 {
     QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    // After the command's closing parenthesis: state is field 3, utime and stime are 14 and 15.
+        return {};
     const QByteArray stat = file.readAll();
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+}
+
+double cpuSecondsOf(const QList<QByteArray> &fields)
+{
     if (fields.size() < 13)
         return 0;
     return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
+double processCpuSeconds(qint64 pid)
+{
+    return cpuSecondsOf(statFields(pid));
+}
+
 // The parent of `pid` by /proc, 0 when it cannot be read.
 qint64 parentOf(qint64 pid)
 {
-    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray stat = file.readAll();
-    return stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(1).toLongLong();
+    return statFields(pid).value(1).toLongLong();
 }
 
 // PostgreSQL's postmaster: its backends serve both the anchors' connections and the PostgreSQL
@@ -241,10 +247,13 @@ std::map<qint64, PostgresProcess> postgresProcesses()
     for (const QString &entry : entries) {
         bool number = false;
         const qint64 pid = entry.toLongLong(&number);
-        if (!number || parentOf(pid) != postmasterPid)
+        if (!number)
+            continue;
+        const QList<QByteArray> fields = statFields(pid);
+        if (fields.value(1).toLongLong() != postmasterPid)
             continue;
         PostgresProcess &process = processes[pid];
-        process.seconds = processCpuSeconds(pid);
+        process.seconds = cpuSecondsOf(fields);
         QFile title(QStringLiteral("/proc/%1/cmdline").arg(pid));
         const QByteArray text = title.open(QIODevice::ReadOnly) ? title.readAll() : QByteArray();
         if (text.contains(" storage_"))
@@ -281,7 +290,6 @@ double statusMegabytes(qint64 pid, const char *field)
     return 0;
 }
 
-// The CPU the bench process, the server and PostgreSQL's processes used from a mark on, in cores.
 // What the bench process, the server and PostgreSQL's processes used over a measurement.
 struct CpuUse {
     double wall = 0;
