@@ -647,8 +647,8 @@ QCoro::Task<ServerConnection::Called> ServerConnection::call(QJsonObject request
     const cloud::EmbeddedCallableInvoker::Answer answer = co_await whileAlive(this, std::move(invoking));
     Called called;
     called.reply = QJsonObject{{QStringLiteral("data"), cloud::WireCodec::encodeFields(answer.data)}};
-    // A call that recorded its answer took the mark before the record, whose group is on disk by
-    // now: the answer goes at once, even while the writer's later groups still flush.
+    // A call that wrote took the mark once its writes were on disk, before its record was handed
+    // over: the answer goes at once, while the record and the writer's later groups still flush.
     called.groups = answer.readMark.value_or(server_.writer().visibleGroups());
     co_return called;
 }

@@ -27,7 +27,8 @@ namespace cloud {
 //   runs of one call never both write;
 // - once the handler has answered, the answer (or the failure it ended with) replaces the
 //   running record in the next commit, and a retry of the call gets that answer without running
-//   it again;
+//   it again; the caller may hear the answer before that commit is in, and a retry in this
+//   process meanwhile waits for it;
 // - a retry that arrives while the call runs in this process waits for it and gets its answer;
 // - a call that wrote nothing leaves no record: running it again changes nothing a first run
 //   could have changed, so a retry simply runs it.

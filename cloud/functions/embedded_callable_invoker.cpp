@@ -85,6 +85,74 @@ QCoro::Task<void> pruneExpired(DocumentStore store)
     co_await committing;
 }
 
+// The code and message of the failure to commit the call's record as `kept`, none when it was
+// written.
+QCoro::Task<std::optional<std::pair<QString, QString>>> putRecord(std::shared_ptr<LocalDocumentBackend> own,
+                                                                  std::shared_ptr<CallLedger::Stamp> stamp, CallLedger::Outcome kept)
+{
+    Mutation finished;
+    finished.kind = Mutation::Kind::Set;
+    finished.path = stamp->record;
+    finished.data = CallLedger::finishedRecord(*stamp, kept, BackendClock::nowMs());
+    std::optional<std::pair<QString, QString>> failure;
+    try {
+        QCoro::Task<> committing = own->commit({finished});
+        co_await committing;
+    } catch (const BackEndException &e) {
+        failure.emplace(e.code(), e.message());
+    }
+    co_return failure;
+}
+
+QCoro::Task<void> record(std::shared_ptr<LocalDocumentBackend> own, std::shared_ptr<CallLedger::Stamp> stamp, CallLedger::Outcome outcome,
+                         QString name)
+{
+    QCoro::Task<std::optional<std::pair<QString, QString>>> putting = putRecord(own, stamp, outcome);
+    const std::optional<std::pair<QString, QString>> failed = co_await putting;
+    if (!failed)
+        co_return;
+    if (failed->first != QLatin1String(codes::kInvalidArgument)) {
+        // The record stays "running": a retry hears that the answer was lost.
+        qDebug().noquote() << QStringLiteral("Function %1: its answer could not be recorded: %2").arg(name, failed->second);
+        co_return;
+    }
+    // An answer larger than a document holds: the retry learns that the call ran.
+    QCoro::Task<std::optional<std::pair<QString, QString>>> puttingInstead = putRecord(
+        own, stamp, CallLedger::Outcome::failure(QString::fromLatin1(codes::kAborted),
+                                                 QStringLiteral("The call ran, but its answer was too large to keep for a repeat of it.")));
+    const std::optional<std::pair<QString, QString>> failedAgain = co_await puttingInstead;
+    if (failedAgain)
+        qDebug().noquote() << QStringLiteral("Function %1: its answer could not be recorded: %2").arg(name, failedAgain->second);
+}
+
+// Records the call's outcome, lets expired records go now and then, and only then lets a repeat
+// of the call in this process read the record instead of waiting for this run.
+QCoro::Task<void> recordThenRelease(std::shared_ptr<LocalDocumentBackend> own, std::shared_ptr<CallLedger> ledger,
+                                    std::shared_ptr<CallLedger::Stamp> stamp, CallLedger::Outcome outcome, QString name, QString key)
+{
+    std::exception_ptr failed;
+    try {
+        QCoro::Task<void> recording = record(own, stamp, outcome, name);
+        co_await recording;
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    if (failed)
+        qDebug().noquote() << QStringLiteral("Function %1: its answer could not be recorded: %2").arg(name, outcomeOf(failed, name).message);
+    ledger->finish(key, outcome);
+    if (!ledger->pruneDue())
+        co_return;
+    std::exception_ptr unpruned;
+    try {
+        QCoro::Task<void> pruning = pruneExpired(DocumentStore(own));
+        co_await pruning;
+    } catch (...) {
+        unpruned = std::current_exception();
+    }
+    if (unpruned)
+        qDebug().noquote() << QStringLiteral("Function records could not be pruned: %1").arg(outcomeOf(unpruned, name).message);
+}
+
 } // namespace
 
 EmbeddedCallableInvoker::EmbeddedCallableInvoker(std::shared_ptr<FunctionRegistry> registry,
@@ -181,11 +249,14 @@ QCoro::Task<EmbeddedCallableInvoker::Answer> EmbeddedCallableInvoker::invokeMark
         outcome = co_await running;
     } else {
         std::exception_ptr broken;
+        // Left to the run that records the call, once its record is in.
+        bool released = false;
         try {
-            QCoro::Task<Settled> settling = settle(*handler, *caller, name, std::move(data), callId);
+            QCoro::Task<Settled> settling = settle(*handler, *caller, name, std::move(data), callId, key);
             Settled done = co_await settling;
             outcome = std::move(done.outcome);
             readMark = done.readMark;
+            released = done.released;
         } catch (...) {
             // The store could not say (or keep) what became of the call: nothing is recorded, and
             // the next attempt asks again.
@@ -193,7 +264,8 @@ QCoro::Task<EmbeddedCallableInvoker::Answer> EmbeddedCallableInvoker::invokeMark
         }
         if (broken)
             outcome = outcomeOf(broken, name);
-        ledger->finish(key, outcome);
+        if (!released)
+            ledger->finish(key, outcome);
     }
     if (!outcome.answer)
         fail(outcome.code, outcome.message);
@@ -205,7 +277,7 @@ QCoro::Task<EmbeddedCallableInvoker::Answer> EmbeddedCallableInvoker::invokeMark
 }
 
 QCoro::Task<EmbeddedCallableInvoker::Settled> EmbeddedCallableInvoker::settle(FunctionRegistry::Callable handler, CallerIdentity caller, QString name,
-                                                                 MapValue data, QString callId)
+                                                                 MapValue data, QString callId, QString key)
 {
     const ResourcePath path = CallLedger::recordPath(caller.uid, callId);
     const std::shared_ptr<LocalDocumentBackend> own = store();
@@ -235,13 +307,13 @@ QCoro::Task<EmbeddedCallableInvoker::Settled> EmbeddedCallableInvoker::settle(Fu
     }
     QCoro::Task<Settled> running =
         runOnce(std::move(handler), requestFor(caller, std::move(data), DocumentStore(callStore), asCaller ? *asCaller : *callerStore_, secrets_, accounts_),
-                stamp, name);
+                stamp, name, std::move(key));
     Settled outcome = co_await running;
     co_return outcome;
 }
 
 QCoro::Task<EmbeddedCallableInvoker::Settled> EmbeddedCallableInvoker::runOnce(FunctionRegistry::Callable handler, CallableRequest request,
-                                                                  std::shared_ptr<CallLedger::Stamp> stamp, QString name)
+                                                                  std::shared_ptr<CallLedger::Stamp> stamp, QString name, QString key)
 {
     std::exception_ptr failure;
     MapValue answer;
@@ -260,59 +332,17 @@ QCoro::Task<EmbeddedCallableInvoker::Settled> EmbeddedCallableInvoker::runOnce(F
     // commit than any it could have read.
     const std::optional<quint64> readMark = readMark_ ? std::optional<quint64>(readMark_()) : std::nullopt;
     const CallLedger::Outcome outcome = failure ? outcomeOf(failure, name) : answered(std::move(answer));
+    Settled done = settled(outcome, readMark);
     if (stamp->owned) {
-        QCoro::Task<void> recording = record(stamp, outcome, name);
-        co_await recording;
-        if (registry_->calls()->pruneDue()) {
-            std::exception_ptr failed;
-            try {
-                QCoro::Task<void> pruning = pruneExpired(DocumentStore(store()));
-                co_await pruning;
-            } catch (...) {
-                failed = std::current_exception();
-            }
-            if (failed)
-                qDebug().noquote() << QStringLiteral("Function records could not be pruned: %1").arg(outcomeOf(failed, name).message);
-        }
+        // The call's writes are in (on disk, where the host answers commits so): the answer need
+        // not wait for its record's turn. Should the server stop before the record is in, a
+        // repeat hears that the answer was lost, as it would had the answer not reached its
+        // caller; a repeat in this process meanwhile waits for this run, which is under way
+        // until the record is in.
+        QCoro::Task<void> recording = recordThenRelease(store(), registry_->calls(), stamp, outcome, name, std::move(key));
+        done.released = true;
     }
-    co_return settled(outcome, readMark);
-}
-
-QCoro::Task<std::optional<std::pair<QString, QString>>> EmbeddedCallableInvoker::putRecord(std::shared_ptr<CallLedger::Stamp> stamp,
-                                                                                            CallLedger::Outcome kept)
-{
-    Mutation finished;
-    finished.kind = Mutation::Kind::Set;
-    finished.path = stamp->record;
-    finished.data = CallLedger::finishedRecord(*stamp, kept, BackendClock::nowMs());
-    std::optional<std::pair<QString, QString>> failure;
-    try {
-        QCoro::Task<> committing = store()->commit({finished});
-        co_await committing;
-    } catch (const BackEndException &e) {
-        failure.emplace(e.code(), e.message());
-    }
-    co_return failure;
-}
-
-QCoro::Task<void> EmbeddedCallableInvoker::record(std::shared_ptr<CallLedger::Stamp> stamp, CallLedger::Outcome outcome, QString name)
-{
-    QCoro::Task<std::optional<std::pair<QString, QString>>> putting = putRecord(stamp, outcome);
-    const std::optional<std::pair<QString, QString>> failed = co_await putting;
-    if (!failed)
-        co_return;
-    if (failed->first != QLatin1String(codes::kInvalidArgument)) {
-        // The record stays "running": a retry hears that the answer was lost.
-        qDebug().noquote() << QStringLiteral("Function %1: its answer could not be recorded: %2").arg(name, failed->second);
-        co_return;
-    }
-    // An answer larger than a document holds: the retry learns that the call ran.
-    QCoro::Task<std::optional<std::pair<QString, QString>>> puttingInstead = putRecord(
-        stamp, CallLedger::Outcome::failure(QString::fromLatin1(codes::kAborted),
-                                            QStringLiteral("The call ran, but its answer was too large to keep for a repeat of it.")));
-    const std::optional<std::pair<QString, QString>> failedAgain = co_await puttingInstead;
-    if (failedAgain)
-        qDebug().noquote() << QStringLiteral("Function %1: its answer could not be recorded: %2").arg(name, failedAgain->second);
+    co_return done;
 }
 
 QCoro::Task<CallLedger::Outcome> EmbeddedCallableInvoker::awaitRecordedRun(ResourcePath record, QString name)

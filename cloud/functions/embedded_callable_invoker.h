@@ -49,9 +49,10 @@ public:
         MapValue data;
         std::optional<quint64> readMark;
     };
-    // invoke(), with the count of its answer. A call that recorded its answer took that count
-    // before it handed the record over, so a host whose commits are answered once on disk need
-    // hold the answer no longer than the record took.
+    // invoke(), with the count of its answer. A call that wrote took that count once its writes
+    // were answered, before it handed its record over, so a host whose commits are answered once
+    // on disk need not hold the answer for the record (which a repeat of the call in this process
+    // waits for).
     QCoro::Task<Answer> invokeMarked(QString name, MapValue data, QString callId);
     // The host's count of the commits a read may see, rising only (the server's writer counts the
     // groups whose COMMIT another handle may read before they are on disk).
@@ -78,6 +79,8 @@ private:
     struct Settled {
         CallLedger::Outcome outcome;
         std::optional<quint64> readMark;
+        // The run's record is on its way, and the ledger lets the call go once it is in.
+        bool released = false;
     };
 
     // `outcome` resting on `readMark`, or on the mark now when it has none.
@@ -85,17 +88,14 @@ private:
     // The rule-free handle on the back end's store, on which the calls' own handles are made.
     std::shared_ptr<LocalDocumentBackend> store();
     // The call's outcome: the first one's when it ran before, else this run's.
+    // `key` names the call in the ledger.
     QCoro::Task<Settled> settle(FunctionRegistry::Callable handler, CallerIdentity caller, QString name, MapValue data,
-                                            QString callId);
+                                            QString callId, QString key);
     QCoro::Task<Settled> runOnce(FunctionRegistry::Callable handler, CallableRequest request, std::shared_ptr<CallLedger::Stamp> stamp,
-                                             QString name);
+                                             QString name, QString key);
     // The outcome of a run that holds the call's record: its answer once it gives one, "aborted"
     // once it cannot any more.
     QCoro::Task<CallLedger::Outcome> awaitRecordedRun(ResourcePath record, QString name);
-    QCoro::Task<void> record(std::shared_ptr<CallLedger::Stamp> stamp, CallLedger::Outcome outcome, QString name);
-    // The code and message of the failure to commit the call's record as `kept`, none when it
-    // was written.
-    QCoro::Task<std::optional<std::pair<QString, QString>>> putRecord(std::shared_ptr<CallLedger::Stamp> stamp, CallLedger::Outcome kept);
 
     std::shared_ptr<FunctionRegistry> registry_;
     std::shared_ptr<IdentitySource> identity_;

@@ -1113,8 +1113,9 @@ TEST_F(ServerTest, WhatAReadFindsIsToldOnlyOnceTheLogHoldingItIsOnDisk)
 }
 
 // A call's answer rests on what its handler read: it waits for the flush of every group those
-// reads could have seen, and for none the writer began after them. A call that recorded its
-// answer is answered once that record is on disk, while a later group still waits for its flush.
+// reads could have seen, and for none the writer began after them. A call that wrote is answered
+// once its writes are on disk, while the record of its answer still waits for its flush; a repeat
+// of the call meanwhile gets the same answer without running it again.
 TEST_F(ServerTest, ACallsAnswerWaitsForTheFlushOfWhatItReadAndOfNoLaterGroup)
 {
     // Open while the callers sign up and take their seats.
@@ -1127,7 +1128,9 @@ TEST_F(ServerTest, ACallsAnswerWaitsForTheFlushOfWhatItReadAndOfNoLaterGroup)
         answer[QStringLiteral("n")] = found.get(QStringLiteral("n"));
         co_return answer;
     });
-    server_->registry()->registerCallable(QStringLiteral("writeScratch"), [](cloud::CallableRequest request) -> QCoro::Task<cloud::MapValue> {
+    auto writes = std::make_shared<int>(0);
+    server_->registry()->registerCallable(QStringLiteral("writeScratch"), [writes](cloud::CallableRequest request) -> QCoro::Task<cloud::MapValue> {
+        ++*writes;
         cloud::MapValue written;
         written[QStringLiteral("n")] = 2;
         co_await request.store.doc(request.data.at(QStringLiteral("path")).toString()).set(written);
@@ -1163,21 +1166,26 @@ TEST_F(ServerTest, ACallsAnswerWaitsForTheFlushOfWhatItReadAndOfNoLaterGroup)
     EXPECT_EQ(cloud::WireCodec::decodeFields(found.value(QStringLiteral("data"))).at(QStringLiteral("n")), cloud::Value(1));
     EXPECT_EQ(WireTestClient::outcome(alice->reply(first)), QStringLiteral("ok"));
 
-    // The call's write, then the record of its answer, each in a group of its own; a commit of
-    // Alice's lands after the record and waits for its flush, which Bob's answer does not.
+    // The call's write, then the record of its answer, each in a group of its own: the answer
+    // goes once the write is on disk, while the record's flush is held.
     const int write = call("writeScratch", QStringLiteral("write-1"), scratch + QStringLiteral("b1"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return gate.entered() == flushed + 2; }));
     EXPECT_FALSE(bob->answered(write));
     gate.permit();
     ASSERT_TRUE(testsupport::waitUntil([&] { return gate.entered() == flushed + 3; }));
-    EXPECT_FALSE(bob->answered(write));
+    const QJsonObject wrote = bob->reply(write);
+    ASSERT_EQ(WireTestClient::outcome(wrote), QStringLiteral("ok"));
+    EXPECT_EQ(gate.entered(), flushed + 3);
+    EXPECT_TRUE(readable(scratch + QStringLiteral("b1")));
+    // A commit of Alice's lands after the record and waits for its flush.
     const int later = commit(QStringLiteral("a2"), scratch + QStringLiteral("o2"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return readable(scratch + QStringLiteral("o2")); }));
-    gate.permit();
-    EXPECT_EQ(WireTestClient::outcome(bob->reply(write)), QStringLiteral("ok"));
-    EXPECT_TRUE(readable(scratch + QStringLiteral("b1")));
-    EXPECT_FALSE(alice->answered(later));
+    const int repeat = call("writeScratch", QStringLiteral("write-1"), scratch + QStringLiteral("b1"));
     gate.open();
+    const QJsonObject repeated = bob->reply(repeat);
+    ASSERT_EQ(WireTestClient::outcome(repeated), QStringLiteral("ok"));
+    EXPECT_EQ(repeated.value(QStringLiteral("data")), wrote.value(QStringLiteral("data")));
+    EXPECT_EQ(*writes, 1);
     EXPECT_EQ(WireTestClient::outcome(alice->reply(later)), QStringLiteral("ok"));
 }
 
