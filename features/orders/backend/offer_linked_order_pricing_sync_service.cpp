@@ -1,6 +1,7 @@
 #include "features/orders/backend/offer_linked_order_pricing_sync_service.h"
 
 #include "cloud/documents/collection_reference.h"
+#include "cloud/documents/document_constants.h"
 #include "cloud/documents/document_snapshot.h"
 #include "cloud/documents/query_snapshot.h"
 #include "cloud/documents/transaction.h"
@@ -15,8 +16,11 @@
 #include "features/orders/domain/rules/order_source_offer_pricing_snapshot.h"
 
 #include <QDebug>
+#include <QSet>
 
 #include <exception>
+#include <map>
+#include <utility>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -247,18 +251,72 @@ QCoro::Task<std::optional<std::exception_ptr>> followOne(cloud::TriggerEvent eve
     co_return failure;
 }
 
+// The look-ups that find what follows any of `ids`, each with the field that names the offer.
+std::vector<std::pair<cloud::Query, QString>> followersOf(const core::FirestorePathResolver &firm, const QStringList &ids)
+{
+    cloud::ArrayValue values;
+    for (const QString &id : ids)
+        values.push_back(cloud::Value(id));
+    std::vector<std::pair<cloud::Query, QString>> lookUps;
+    for (const QString &field : {QStringLiteral("sourceOfferId"), QStringLiteral("activeSourceOfferId")})
+        lookUps.emplace_back(firm.ordersCollection().whereIn(field, values), field);
+    lookUps.emplace_back(firm.orderRevisionsCollection().whereIn(QStringLiteral("revisionOfferId"), values), QStringLiteral("revisionOfferId"));
+    return lookUps;
+}
+
+// The ids among `ids` that an order or a revision of the firm names: a few look-ups by index for
+// many offers, where a burst of new offers, which nothing follows yet, would ask three each.
+QCoro::Task<QSet<QString>> followedAmong(core::FirestorePathResolver firm, QStringList ids)
+{
+    QSet<QString> followed;
+    for (qsizetype from = 0; from < ids.size(); from += cloud::documents::kMaxDisjunctionValues) {
+        const std::vector<std::pair<cloud::Query, QString>> lookUps = followersOf(firm, ids.mid(from, cloud::documents::kMaxDisjunctionValues));
+        for (size_t i = 0; i < lookUps.size(); ++i) {
+            QCoro::Task<cloud::QuerySnapshot> reading = lookUps[i].first.get();
+            const cloud::QuerySnapshot found = co_await std::move(reading);
+            for (const cloud::DocumentSnapshot &doc : found.docs()) {
+                const cloud::Value named = doc.get(lookUps[i].second);
+                if (named.isString())
+                    followed.insert(named.toString());
+            }
+        }
+    }
+    co_return followed;
+}
+
+// An offer's firm, as a key.
+QString firmOf(const cloud::TriggerEvent &event)
+{
+    return event.params.at(QStringLiteral("companyId")) + QLatin1Char('/') + event.params.at(QStringLiteral("productId"));
+}
+
 QCoro::Task<void> followOffers(std::vector<cloud::TriggerEvent> events)
 {
+    // A removed offer has no price to carry; its orders keep the one they were given. The
+    // orders' own trigger marks the offer when its first order comes or its last active one is
+    // cancelled: that write carries no price, and following it would rewrite the orders just
+    // after the change that moved them, behind the back of the screen that made it.
+    std::erase_if(events, [](const cloud::TriggerEvent &event) { return event.deleted || onlyMarksChanged(event); });
+    // Only the offers that something follows have anything to carry.
+    std::map<QString, QStringList> idsByFirm;
+    for (const cloud::TriggerEvent &event : events)
+        idsByFirm[firmOf(event)] << event.params.at(QStringLiteral("id"));
+    QSet<QString> followed;
+    for (const cloud::TriggerEvent &event : events) {
+        const auto ids = idsByFirm.find(firmOf(event));
+        if (ids == idsByFirm.end())
+            continue;
+        QCoro::Task<QSet<QString>> asking = followedAmong(
+            core::FirestorePathResolver(event.store, event.params.at(QStringLiteral("companyId")), event.params.at(QStringLiteral("productId"))),
+            ids->second);
+        const QSet<QString> ofFirm = co_await std::move(asking);
+        for (const QString &id : ofFirm)
+            followed.insert(ids->first + QLatin1Char('/') + id);
+        idsByFirm.erase(ids);
+    }
     std::exception_ptr first;
     for (cloud::TriggerEvent &event : events) {
-        // A removed offer has no price to carry; its orders keep the one they were given.
-        if (event.deleted)
-            continue;
-        // The orders' own trigger marks the offer when its first order comes or its last active
-        // one is cancelled: that write carries no price, and following it would rewrite the
-        // orders just after the change that moved them, behind the back of the screen that made
-        // it.
-        if (onlyMarksChanged(event))
+        if (!followed.contains(firmOf(event) + QLatin1Char('/') + event.params.at(QStringLiteral("id"))))
             continue;
         QCoro::Task<std::optional<std::exception_ptr>> following = followOne(std::move(event));
         const std::optional<std::exception_ptr> failure = co_await std::move(following);

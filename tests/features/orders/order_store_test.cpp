@@ -402,6 +402,55 @@ TEST_F(OrderStoreTest, MarkingAnOffersActiveOrderRewritesNoneOfItsOrders)
     EXPECT_EQ(read(orderPath(order.id)).at(QStringLiteral("sourceOfferUnitPriceExclVat")).toDouble(), 1000.0);
 }
 
+// A burst of offers written together is followed as one batch: the offers that an order names,
+// by its source or its active source, reach it wherever they stand in the batch; the others
+// change nothing.
+TEST_F(OrderStoreTest, ABatchOfOffersReachesTheOrdersThatFollowAnyOfThem)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto triggers = std::make_shared<cloud::TriggerRegistry>();
+    OfferLinkedOrderPricingSyncService::registerIn(*triggers);
+    triggers->setRetryPolicy(1, 1, 1);
+    cloud::DocumentStore db = cloud::DocumentStore::openUnchecked(dir.filePath(QStringLiteral("firm.sqlite3")), triggers);
+    const auto settle = [&] { QCoro::waitFor(triggers->waitForIdle()); };
+    const auto unitPrice = [&](const QString &order) {
+        return valueOf(db.doc(orderPath(order)).get()).data().at(QStringLiteral("sourceOfferUnitPriceExclVat")).toDouble();
+    };
+
+    struct Row {
+        const char *order;
+        const char *source;
+        const char *activeSource; // "" for none
+        double unitPrice;
+    } rows[] = {
+        {"first-in-batch", "batch-0", "", 1000.0},
+        {"past-the-first-look-up", "elsewhere", "batch-33", 1000.0},
+        {"outside-the-batch", "outside", "", 1.0},
+    };
+    for (const Row &row : rows) {
+        Order order = anOrder(QString::fromLatin1(row.order), staff, {}, QString::fromLatin1(row.source));
+        order.status = OrderStatus::approved;
+        order.sourceOfferUnitPriceExclVat = 1;
+        if (*row.activeSource)
+            order.activeSourceOfferId = QString::fromLatin1(row.activeSource);
+        succeed(db.doc(orderPath(order.id)).set(OrderJson::toFirestore(order)));
+    }
+    settle();
+
+    cloud::WriteBatch burst = db.batch();
+    for (int i = 0; i < 35; ++i) {
+        const Offer written = offer(QStringLiteral("batch-%1").arg(i), 0x1000 + i, 1, ownerA);
+        burst.set(db.doc(offerPath(firmA, written.id)), written.toFirestore());
+    }
+    succeed(burst.commit());
+    settle();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.order);
+        EXPECT_EQ(unitPrice(QString::fromLatin1(row.order)), row.unitPrice);
+    }
+}
+
 TEST_F(OrderStoreTest, ASessionEndLeavesNoOrderRevisionOrRecordOfTheFirmOnTheDevice)
 {
     const Order order = anOrder(QStringLiteral("o1"), staff);
