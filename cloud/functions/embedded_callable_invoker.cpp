@@ -338,7 +338,7 @@ QCoro::Task<EmbeddedCallableInvoker::Settled> EmbeddedCallableInvoker::runOnce(F
         // not wait for its record's turn. Should the server stop before the record is in, a
         // repeat hears that the answer was lost, as it would had the answer not reached its
         // caller; a repeat in this process meanwhile waits for this run, which is under way
-        // until the record is in.
+        // until the record is in. Not awaited: the task goes on by itself once this one returns.
         QCoro::Task<void> recording = recordThenRelease(store(), registry_->calls(), stamp, outcome, name, std::move(key));
         done.released = true;
     }

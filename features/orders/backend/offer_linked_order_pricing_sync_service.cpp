@@ -20,9 +20,9 @@
 
 #include <exception>
 #include <map>
-#include <utility>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace features::orders {
@@ -297,28 +297,29 @@ QCoro::Task<void> followOffers(std::vector<cloud::TriggerEvent> events)
     // cancelled: that write carries no price, and following it would rewrite the orders just
     // after the change that moved them, behind the back of the screen that made it.
     std::erase_if(events, [](const cloud::TriggerEvent &event) { return event.deleted || onlyMarksChanged(event); });
-    // Only the offers that something follows have anything to carry.
-    std::map<QString, QStringList> idsByFirm;
-    for (const cloud::TriggerEvent &event : events)
-        idsByFirm[firmOf(event)] << event.params.at(QStringLiteral("id"));
-    QSet<QString> followed;
-    for (const cloud::TriggerEvent &event : events) {
-        const auto ids = idsByFirm.find(firmOf(event));
-        if (ids == idsByFirm.end())
-            continue;
+    // Only the offers that something follows have anything to carry: asked once for each firm's
+    // offers in the batch.
+    std::map<QString, std::vector<size_t>> byFirm;
+    for (size_t i = 0; i < events.size(); ++i)
+        byFirm[firmOf(events[i])].push_back(i);
+    std::vector<bool> followed(events.size(), false);
+    for (const auto &firm : byFirm) {
+        const std::vector<size_t> &indexes = firm.second;
+        const cloud::TriggerEvent &any = events[indexes.front()];
+        QStringList ids;
+        for (size_t i : indexes)
+            ids << events[i].params.at(QStringLiteral("id"));
         QCoro::Task<QSet<QString>> asking = followedAmong(
-            core::FirestorePathResolver(event.store, event.params.at(QStringLiteral("companyId")), event.params.at(QStringLiteral("productId"))),
-            ids->second);
-        const QSet<QString> ofFirm = co_await std::move(asking);
-        for (const QString &id : ofFirm)
-            followed.insert(ids->first + QLatin1Char('/') + id);
-        idsByFirm.erase(ids);
+            core::FirestorePathResolver(any.store, any.params.at(QStringLiteral("companyId")), any.params.at(QStringLiteral("productId"))), ids);
+        const QSet<QString> named = co_await std::move(asking);
+        for (size_t i : indexes)
+            followed[i] = named.contains(events[i].params.at(QStringLiteral("id")));
     }
     std::exception_ptr first;
-    for (cloud::TriggerEvent &event : events) {
-        if (!followed.contains(firmOf(event) + QLatin1Char('/') + event.params.at(QStringLiteral("id"))))
+    for (size_t i = 0; i < events.size(); ++i) {
+        if (!followed[i])
             continue;
-        QCoro::Task<std::optional<std::exception_ptr>> following = followOne(std::move(event));
+        QCoro::Task<std::optional<std::exception_ptr>> following = followOne(std::move(events[i]));
         const std::optional<std::exception_ptr> failure = co_await std::move(following);
         if (failure && !first)
             first = *failure;
