@@ -55,7 +55,7 @@ CommitMutations::CommitMutations(const std::vector<Mutation> &mutations, const Q
             }
             continue;
         }
-        std::optional<MapValue> fields = MutationApplier::apply(doc ? std::optional<MapValue>(doc->fields) : std::nullopt, mutation, commitTime);
+        std::optional<MapValue> fields = MutationApplier::apply(doc ? &doc->fields : nullptr, mutation, commitTime);
         DocumentEngine::PendingWrite write{mutation.path, doc, std::nullopt};
         if (fields) {
             StoredDocument next;
@@ -65,9 +65,9 @@ CommitMutations::CommitMutations(const std::vector<Mutation> &mutations, const Q
             next.updateTime = commitTime;
             next.version = doc ? doc->version : 0;
             next.createdBy = doc ? doc->createdBy : caller;
-            write.after = next;
+            write.after = std::move(next);
         }
-        initial_.emplace(mutation.path, write.before);
+        initial_.try_emplace(mutation.path, write.before);
         doc = write.after;
         writes_.push_back(std::move(write));
     }

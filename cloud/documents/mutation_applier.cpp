@@ -236,7 +236,7 @@ void MutationApplier::validate(const Mutation &mutation)
     }
 }
 
-std::optional<MapValue> MutationApplier::apply(const std::optional<MapValue> &current, const Mutation &mutation, Timestamp commitTime)
+std::optional<MapValue> MutationApplier::apply(const MapValue *current, const Mutation &mutation, Timestamp commitTime)
 {
     static const MapValue kEmpty;
     const MapValue &base = current ? *current : kEmpty;
@@ -244,7 +244,7 @@ std::optional<MapValue> MutationApplier::apply(const std::optional<MapValue> &cu
     case Mutation::Kind::Delete:
         return std::nullopt;
     case Mutation::Kind::Verify:
-        return current;
+        return current ? std::optional<MapValue>(*current) : std::nullopt;
     case Mutation::Kind::Set: {
         if (!mutation.mergeMask) {
             MapValue result;
@@ -277,7 +277,7 @@ std::optional<MapValue> MutationApplier::apply(const std::optional<MapValue> &cu
         return result;
     }
     }
-    return current;
+    return current ? std::optional<MapValue>(*current) : std::nullopt;
 }
 
 } // namespace cloud

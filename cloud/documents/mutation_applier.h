@@ -18,9 +18,9 @@ public:
     static void validate(const Mutation &mutation);
 
     // The fields after the mutation, or nullopt when the document does not exist afterwards.
-    // `current` is the document before (nullopt when missing). An update of a missing document
+    // `current` is the document before (null when missing). An update of a missing document
     // fails with "not-found".
-    static std::optional<MapValue> apply(const std::optional<MapValue> &current, const Mutation &mutation, Timestamp commitTime);
+    static std::optional<MapValue> apply(const MapValue *current, const Mutation &mutation, Timestamp commitTime);
 
     // Every leaf path of the data: what "set with merge" writes.
     static std::vector<FieldPath> leafPaths(const MapValue &data);

@@ -1363,6 +1363,12 @@ bool SqliteDocumentEngine::deferLogFlush()
     // (about 40 MB of log) runs it a tenth as often, and a page rewritten by many groups between
     // two checkpoints is copied into the file once.
     exec("PRAGMA wal_autocheckpoint=10000");
+    // A COMMIT drops from the page cache any page past the file's end, and SQLite (3.40) does so
+    // by walking the cache's whole table whenever a page split during the transaction parked a
+    // page at the lock page's number, which most commits of index rows do. That walk grows with
+    // the cache, so the writer keeps a small one: the pages it reads again come from the
+    // memory-mapped file or the log's frames, both in the system's cache.
+    exec("PRAGMA cache_size=-8192");
     return true;
 }
 
