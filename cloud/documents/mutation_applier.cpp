@@ -139,6 +139,21 @@ Value arrayRemove(const Value *base, const ArrayValue &elements)
 }
 
 // Replaces sentinels inside `value` (written at `path`) by their results against `base`.
+// Whether a transform is anywhere in `value`: most writes hold none, and are then taken as they
+// are instead of rebuilt map by map with a path for every key.
+bool containsSentinel(const Value &value)
+{
+    if (value.isSentinel())
+        return true;
+    if (!value.isMap())
+        return false;
+    for (const auto &entry : value.toMap()) {
+        if (containsSentinel(entry.second))
+            return true;
+    }
+    return false;
+}
+
 Value resolve(const Value &value, const FieldPath &path, const MapValue &base, Timestamp now)
 {
     if (value.isSentinel()) {
@@ -157,10 +172,7 @@ Value resolve(const Value &value, const FieldPath &path, const MapValue &base, T
         }
     }
     if (value.isMap()) {
-        bool hasSentinel = false;
-        for (const auto &entry : value.toMap())
-            hasSentinel = hasSentinel || entry.second.isSentinel() || entry.second.isMap();
-        if (!hasSentinel)
+        if (!containsSentinel(value))
             return value;
         MapValue resolved;
         for (const auto &[key, item] : value.toMap())
@@ -249,7 +261,7 @@ std::optional<MapValue> MutationApplier::apply(const MapValue *current, const Mu
         if (!mutation.mergeMask) {
             MapValue result;
             for (const auto &[key, item] : mutation.data)
-                result.emplace(key, resolve(item, FieldPath(QStringList{key}), base, commitTime));
+                result.emplace(key, containsSentinel(item) ? resolve(item, FieldPath(QStringList{key}), base, commitTime) : item);
             return result;
         }
         MapValue result = base;

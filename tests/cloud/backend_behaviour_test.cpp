@@ -101,6 +101,18 @@ TEST_P(BackendBehaviour, EveryValueTypeComesBackAsStored)
     withoutWhen.erase(QStringLiteral("when"));
     EXPECT_EQ(Value(withoutWhen), Value(data));
     EXPECT_TRUE(read.at(QStringLiteral("when")).isTimestamp());
+
+    // A transform deep inside a map is resolved there, against the stored document; the maps
+    // beside it stay as written.
+    const MapValue plain{{"deep", false}, {"list", ArrayValue{1, "a"}}};
+    succeed(ref.set({{"nested", MapValue{{"plain", plain}, {"stamp", MapValue{{"at", FieldValue::serverTimestamp()}}}}},
+                     {"i", FieldValue::increment(1)}}));
+    const MapValue deep = value(ref.get()).data();
+    EXPECT_EQ(deep, stored(QStringLiteral("o1")));
+    EXPECT_EQ(deep.at(QStringLiteral("nested")).toMap().at(QStringLiteral("plain")), Value(plain));
+    EXPECT_TRUE(deep.at(QStringLiteral("nested")).toMap().at(QStringLiteral("stamp")).toMap().at(QStringLiteral("at")).isTimestamp());
+    EXPECT_EQ(deep.at(QStringLiteral("i")), Value(std::numeric_limits<qint64>::min() + 1));
+    EXPECT_EQ(deep.size(), 2u);
 }
 
 TEST_P(BackendBehaviour, ListenersSeeTheWritesOfAnotherComputer)
