@@ -731,17 +731,32 @@ FirmRecords recordsFor(const ReadFirm &read, const std::optional<PeriodIds> &per
         offers.push_back(offer);
     // An offer of the periods is converted by an order of its chain, whenever that was made.
     Ids chained;
-    for (const auto &[id, offer] : *dated) {
-        if (const auto found = firm.ordersFrom.find(id); found != firm.ordersFrom.end())
-            addIds(orders, found->second);
-        const auto chain = firm.chainOf.find(id);
-        if (chain == firm.chainOf.end())
-            continue;
-        for (const QString &revision : chain->second) {
+    const auto followChain = [&](const std::set<QString> &chain) {
+        for (const QString &revision : chain) {
             if (!dated->count(revision))
                 chained.insert(revision);
             if (const auto found = firm.ordersFrom.find(revision); found != firm.ordersFrom.end())
                 addIds(orders, found->second);
+        }
+    };
+    // From whichever side is smaller: a busy period holds far more offers than the firm has
+    // orders and revised offers, and walking its offers once more cost a rebuild more than
+    // counting them.
+    if (firm.ordersFrom.size() + firm.chainOf.size() < dated->size()) {
+        for (const auto &[id, named] : firm.ordersFrom) {
+            if (dated->count(id))
+                addIds(orders, named);
+        }
+        for (const auto &[root, chain] : firm.chainOf) {
+            if (dated->count(root))
+                followChain(chain);
+        }
+    } else {
+        for (const auto &[id, offer] : *dated) {
+            if (const auto found = firm.ordersFrom.find(id); found != firm.ordersFrom.end())
+                addIds(orders, found->second);
+            if (const auto chain = firm.chainOf.find(id); chain != firm.chainOf.end())
+                followChain(chain->second);
         }
     }
     const RecordRefs<Offer> others = refsOf(firm.offers, chained);

@@ -336,6 +336,17 @@ TEST_F(ReportRollupTriggerTest, RollupsEqualAFullAggregationOverRandomHistories)
             offer.linkedOrderId = QStringLiteral("linked-%1").arg(i);
         offers[offer.id] = offer;
     }
+    // A busy week: more offers dated in it than the firm has orders and revised offers, so its
+    // rebuilds start from those links rather than from the week's offers.
+    for (int i = 0; i < 250; ++i) {
+        Offer offer = scriptOffer("", utc(2, 10, 0).addSecs(qint64(pick(7 * 24 * 60)) * 60), 0.5 * (1 + pick(40)), pick(4) - 1, pick(3) == 0);
+        offer.id = QStringLiteral("busy-%1").arg(i, 3, 10, QLatin1Char('0'));
+        if (i >= 10 && pick(6) == 0) {
+            offer.isRevision = true;
+            offer.rootOfferId = QStringLiteral("busy-%1").arg(pick(10), 3, 10, QLatin1Char('0'));
+        }
+        offers[offer.id] = offer;
+    }
     for (int i = 0; i < 40; ++i) {
         const Offer &source = anyOffer();
         Order order = scriptOrder("", "", anyTime(), 0.5 * (1 + pick(40)), pick(3) == 0);
