@@ -138,7 +138,6 @@ Value arrayRemove(const Value *base, const ArrayValue &elements)
     return Value(std::move(result));
 }
 
-// Replaces sentinels inside `value` (written at `path`) by their results against `base`.
 // Whether a transform is anywhere in `value`: most writes hold none, and are then taken as they
 // are instead of rebuilt map by map with a path for every key.
 bool containsSentinel(const Value &value)
@@ -154,6 +153,7 @@ bool containsSentinel(const Value &value)
     return false;
 }
 
+// Replaces sentinels inside `value` (written at `path`) by their results against `base`.
 Value resolve(const Value &value, const FieldPath &path, const MapValue &base, Timestamp now)
 {
     if (value.isSentinel()) {
